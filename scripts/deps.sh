@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, quietly, and only what is missing.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake pkg-config clang-format
+    qt6-base-dev qt6-base-dev-tools qt6-l10n-tools
+    qt6-translations-l10n
+    libgsf-1-dev libzip-dev libpugixml-dev libxml2-dev libssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-noto-core fonts-liberation2
+    python3-openpyxl python3-msoffcrypto-tool
+    xvfb xauth
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,23 @@
+#include "spreadsheet/Error.h"
+
+namespace spreadsheet {
+
+QString Error::message() const
+{
+    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(errorText(code));
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n(") + detail + QLatin1Char(')');
+    return text;
+}
+
+RuntimeError::RuntimeError(ErrorCode code, QString detail)
+    : RuntimeError(Error{code, std::move(detail)})
+{
+}
+
+RuntimeError::RuntimeError(Error error)
+    : std::runtime_error(error.message().toStdString()), m_error(std::move(error))
+{
+}
+
+} // namespace spreadsheet

@@ -1,0 +1,58 @@
+#include "spreadsheet/ErrorCode.h"
+
+namespace spreadsheet {
+
+namespace {
+
+struct ErrorEntry
+{
+    ErrorCode code;
+    int number;
+    const char *text; // UTF-8
+};
+
+// Numbers follow the run-time error numbers that spreadsheet users know where one exists.
+constexpr ErrorEntry kErrors[] = {
+    {ErrorCode::None, 0, ""},
+    {ErrorCode::Overflow, 6, "فيض: الناتج أكبر من أن يحسب"},
+    {ErrorCode::TypeMismatch, 13, "عدم تطابق النوع: قيمة الخلية لا تتحول إلى نص أو رقم"},
+    {ErrorCode::LookupFailed, 1004, "تعذر العثور على الصنف في جدول الأصناف"},
+    {ErrorCode::BadAddress, 1004, "عنوان الخلية غير صالح"},
+    {ErrorCode::SheetMissing, 9, "الفهرس خارج النطاق: ورقة العمل غير موجودة"},
+    {ErrorCode::FileMissing, 53, "الملف غير موجود"},
+    {ErrorCode::FileUnreadable, 75, "تعذر الوصول إلى الملف"},
+    {ErrorCode::WrongPassword, 1004, "كلمة المرور غير صحيحة"},
+    {ErrorCode::NotAWorkbook, 1004, "الملف ليس مصنف جداول بيانات"},
+    {ErrorCode::DamagedFile, 1004, "الملف تالف ولا يمكن فتحه"},
+    {ErrorCode::TooFewSheets, 9, "المصنف يجب أن يحتوي على ورقتي عمل على الأقل"},
+    {ErrorCode::SaveFailed, 1004, "تعذر حفظ الملف، وبقي الملف السابق كما كان"},
+    {ErrorCode::TableFull, 1004, "الجدول ممتلئ: لا يوجد صف فارغ، ولم يكتب شيء"},
+    {ErrorCode::TextTooLong, 1004, "النص أطول من أن تحمله خلية (32767 حرفًا على الأكثر)"},
+    {ErrorCode::Locked, 70, "الملف مفتوح في نسخة أخرى من البرنامج"},
+    {ErrorCode::ChangedOnDisk, 1004, "تغير الملف على القرص منذ فتحه"},
+    {ErrorCode::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
+    {ErrorCode::WindowLoadFailed, 1004, "تعذر تحميل النافذة الرئيسية"},
+};
+
+const ErrorEntry &entry(ErrorCode code)
+{
+    for (const ErrorEntry &e : kErrors) {
+        if (e.code == code)
+            return e;
+    }
+    return kErrors[0];
+}
+
+} // namespace
+
+int errorNumber(ErrorCode code)
+{
+    return entry(code).number;
+}
+
+QString errorText(ErrorCode code)
+{
+    return QString::fromUtf8(entry(code).text);
+}
+
+} // namespace spreadsheet

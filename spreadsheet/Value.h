@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace spreadsheet {
+
+// The value of one cell: empty, a number (double), a text, a boolean or an error value.
+class Value
+{
+public:
+    enum class Kind : quint8 { Empty, Number, Text, Boolean, Error };
+
+    Value() = default;
+    static Value number(double n);
+    static Value text(QString t);
+    static Value boolean(bool b);
+    // An error value such as "#N/A"; it cannot be turned into text or a number.
+    static Value error(QString code);
+    // A text as a user types it into a cell: "" empties the cell, a plain decimal number that keeps
+    // all its significant digits becomes that number, anything else stays text as it is.
+    static Value fromTyped(const QString &typed);
+
+    Kind kind() const { return m_kind; }
+    bool isEmpty() const { return m_kind == Kind::Empty; }
+    bool isNumber() const { return m_kind == Kind::Number; }
+    bool isText() const { return m_kind == Kind::Text; }
+    bool isBoolean() const { return m_kind == Kind::Boolean; }
+    bool isError() const { return m_kind == Kind::Error; }
+
+    double asNumber() const { return m_number; }
+    bool asBoolean() const { return m_number != 0; }
+    // The text of a text or the code of an error value.
+    const QString &asText() const { return m_text; }
+
+    // The default conversion to text; throws RuntimeError(TypeMismatch) for an error value.
+    QString toText() const;
+
+    bool operator==(const Value &other) const;
+    bool operator!=(const Value &other) const { return !(*this == other); }
+
+private:
+    Kind m_kind = Kind::Empty;
+    double m_number = 0;
+    QString m_text;
+};
+
+// The default conversion of a number to text: at most 15 significant digits, no grouping, no
+// trailing zeros, the full stop as decimal point, exponent form outside 1e-5 <= |x| < 1e15.
+QString formatNumber(double n);
+
+// A text that reads as a plain decimal number: blanks around, optional sign, digits (Western or
+// Arabic-Indic) with at most one decimal point, optional exponent. Nothing else.
+std::optional<double> parsePlainNumber(QStringView text);
+
+// Whether the digits of a plain number survive in a double: at most 15 significant digits.
+bool keepsAllDigits(QStringView text);
+
+// The matching rule of item codes shared by the conditional sum, the look-up and the summary:
+// equal numbers; a number and a text that reads as it; texts equal under case folding. The empty
+// value matches nothing, and no character is an operator or a wildcard.
+bool codesMatch(const Value &a, const Value &b);
+
+} // namespace spreadsheet

@@ -1,0 +1,194 @@
+#include "spreadsheet/Workbook.h"
+
+#include "spreadsheet/CellObserver.h"
+#include "spreadsheet/crypto/AtomicFile.h"
+#include "spreadsheet/crypto/EncryptedPackage.h"
+#include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/PackageReader.h"
+#include "spreadsheet/xlsx/PackageWriter.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace spreadsheet {
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+} // namespace
+
+Workbook::Workbook(spreadsheet::Application *app) : m_app(app) {}
+
+Workbook::~Workbook() = default;
+
+Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QString &password,
+                                                 spreadsheet::Application *app)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{ErrorCode::FileMissing, path};
+    if (info.isDir())
+        return Error{ErrorCode::FileUnreadable, path};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{ErrorCode::FileUnreadable, file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        return Error{ErrorCode::FileUnreadable, file.errorString()};
+
+    QByteArray zip;
+    bool encrypted = false;
+    if (crypto::looksLikeCompoundFile(bytes)) {
+        auto plain = crypto::decryptPackage(bytes, password);
+        if (!plain)
+            return plain.error();
+        zip = std::move(plain).value();
+        encrypted = true;
+    } else if (crypto::looksLikeZip(bytes)) {
+        zip = bytes;
+    } else {
+        return Error{ErrorCode::NotAWorkbook, path};
+    }
+
+    auto book = fromPackage(zip, app);
+    if (!book)
+        return book.error();
+    Workbook &wb = *book.value();
+    wb.m_path = info.absoluteFilePath();
+    wb.m_password = password;
+    wb.m_encrypted = encrypted;
+    wb.m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return book;
+}
+
+Result<std::unique_ptr<Workbook>> Workbook::fromPackage(const QByteArray &zip,
+                                                        spreadsheet::Application *app)
+{
+    auto book = std::make_unique<Workbook>(app);
+    if (Status s = xlsx::PackageReader::read(zip, *book); !s)
+        return s.error();
+    book->m_saved = true;
+    return book;
+}
+
+Worksheet *Workbook::Worksheets(int position) const
+{
+    if (position < 1 || position > int(m_sheets.size()))
+        throw RuntimeError(ErrorCode::SheetMissing, QString::number(position));
+    return m_sheets[position - 1].get();
+}
+
+Worksheet *Workbook::addWorksheet(const QString &name)
+{
+    m_sheets.push_back(std::make_unique<Worksheet>(this, name));
+    return m_sheets.back().get();
+}
+
+void Workbook::setPackage(std::unique_ptr<xlsx::Package> package)
+{
+    m_package = std::move(package);
+}
+
+Result<QByteArray> Workbook::toPackage() const
+{
+    return xlsx::PackageWriter::write(*this);
+}
+
+bool Workbook::fileUnchangedOnDisk() const
+{
+    if (m_path.isEmpty())
+        return true;
+    if (!QFileInfo::exists(m_path))
+        return m_diskHash.isEmpty();
+    return fileHash(m_path) == m_diskHash;
+}
+
+Status Workbook::Save()
+{
+    if (m_path.isEmpty())
+        return Status(ErrorCode::SaveFailed, QStringLiteral("no file"));
+    if (!fileUnchangedOnDisk())
+        return Status(ErrorCode::ChangedOnDisk, m_path);
+    return saveOverwriting();
+}
+
+Status Workbook::saveOverwriting()
+{
+    if (m_path.isEmpty())
+        return Status(ErrorCode::SaveFailed, QStringLiteral("no file"));
+    return writeFile(m_path, m_password, m_encrypted);
+}
+
+Status Workbook::saveAs(const QString &path, const QString &password)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (Status s = writeFile(target, password, !password.isEmpty()); !s)
+        return s;
+    m_path = target;
+    m_password = password;
+    m_encrypted = !password.isEmpty();
+    return {};
+}
+
+Status Workbook::writeFile(const QString &path, const QString &password, bool encrypt)
+{
+    auto zip = toPackage();
+    if (!zip)
+        return Status(ErrorCode::SaveFailed, zip.error().detail);
+    QByteArray bytes;
+    if (encrypt) {
+        auto sealed = crypto::encryptPackage(zip.value(), password);
+        if (!sealed)
+            return Status(ErrorCode::SaveFailed, sealed.error().detail);
+        bytes = std::move(sealed).value();
+    } else {
+        bytes = zip.value();
+    }
+    // The file read back must open with the same password and give the package just written.
+    const QByteArray &expected = zip.value();
+    const auto verify = [&](const QByteArray &written) -> Status {
+        if (!encrypt)
+            return written == expected ? Status() : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
+        auto back = crypto::decryptPackage(written, password);
+        if (!back)
+            return Status(ErrorCode::SaveFailed, back.error().detail);
+        return back.value() == expected ? Status() : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
+    };
+    if (Status s = crypto::saveAtomically(path, bytes, verify); !s)
+        return s;
+    m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    m_saved = true;
+    return {};
+}
+
+void Workbook::addObserver(CellObserver *observer)
+{
+    m_observers.push_back(observer);
+}
+
+void Workbook::removeObserver(CellObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void Workbook::cellChanged(Worksheet &sheet, int row, int column, const Value &before,
+                           const Value &after)
+{
+    ++m_revision;
+    m_saved = false;
+    for (CellObserver *o : m_observers)
+        o->cellChanged(sheet, row, column, before, after);
+}
+
+} // namespace spreadsheet

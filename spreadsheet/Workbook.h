@@ -1,0 +1,89 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+#include "spreadsheet/StringPool.h"
+#include "spreadsheet/Worksheet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace spreadsheet {
+
+class Application;
+class CellObserver;
+namespace xlsx {
+class Package;
+}
+
+// An open workbook: its worksheets in order, the parts of its package that the program does not
+// change, and where and how it is saved.
+class Workbook
+{
+public:
+    explicit Workbook(spreadsheet::Application *app = nullptr);
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    // Reads a file: an encrypted package (opened with the password) or a plain .xlsx.
+    static Result<std::unique_ptr<Workbook>> open(const QString &path, const QString &password,
+                                                  spreadsheet::Application *app = nullptr);
+    // Reads a plain .xlsx package held in memory.
+    static Result<std::unique_ptr<Workbook>> fromPackage(const QByteArray &zip,
+                                                         spreadsheet::Application *app = nullptr);
+
+    // Automation interface.
+    spreadsheet::Worksheet *Worksheets(int position) const; // 1-based; throws SheetMissing
+    // Writes the workbook to its file, keeping its format and password. Refuses with
+    // ChangedOnDisk when another program changed the file since it was opened or saved.
+    Status Save();
+    bool Saved() const { return m_saved; }
+    QString FullName() const { return m_path; }
+    spreadsheet::Application *Application() const { return m_app; }
+
+    // Save even when the file changed on disk.
+    Status saveOverwriting();
+    // Writes to another file; an empty password writes a plain .xlsx.
+    Status saveAs(const QString &path, const QString &password);
+    // The workbook as a plain .xlsx package.
+    Result<QByteArray> toPackage() const;
+    // Whether the file on disk is still the one this workbook was read from or last saved to.
+    bool fileUnchangedOnDisk() const;
+
+    int worksheetCount() const { return int(m_sheets.size()); }
+    spreadsheet::Worksheet *addWorksheet(const QString &name);
+    StringPool &strings() { return m_strings; }
+    const StringPool &strings() const { return m_strings; }
+    xlsx::Package *package() const { return m_package.get(); }
+    void setPackage(std::unique_ptr<xlsx::Package> package);
+    bool encrypted() const { return m_encrypted; }
+    void setSaved(bool saved) { m_saved = saved; }
+    void setApplication(spreadsheet::Application *app) { m_app = app; }
+
+    void addObserver(CellObserver *observer);
+    void removeObserver(CellObserver *observer);
+    // Counts changes; a view compares it to know whether to repaint.
+    quint64 revision() const { return m_revision; }
+    // Called by Worksheet::setValue.
+    void cellChanged(spreadsheet::Worksheet &sheet, int row, int column, const Value &before,
+                     const Value &after);
+
+private:
+    Status writeFile(const QString &path, const QString &password, bool encrypt);
+
+    spreadsheet::Application *m_app;
+    std::vector<std::unique_ptr<spreadsheet::Worksheet>> m_sheets;
+    StringPool m_strings;
+    std::unique_ptr<xlsx::Package> m_package;
+    std::vector<CellObserver *> m_observers;
+    QString m_path;
+    QString m_password; // kept in memory only, to save with the same password
+    bool m_encrypted = false;
+    bool m_saved = true;
+    quint64 m_revision = 0;
+    QByteArray m_diskHash;
+};
+
+} // namespace spreadsheet

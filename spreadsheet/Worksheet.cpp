@@ -1,0 +1,205 @@
+#include "spreadsheet/Worksheet.h"
+
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+
+namespace spreadsheet {
+
+namespace {
+quint64 key(int row, int column)
+{
+    return (quint64(row) << 16) | quint64(column);
+}
+} // namespace
+
+Worksheet::Worksheet(Workbook *book, QString name) : m_book(book), m_name(std::move(name)) {}
+
+Range Worksheet::Range(QStringView address)
+{
+    const auto ref = parseRangeAddress(address);
+    if (!ref)
+        throw RuntimeError(ErrorCode::BadAddress, address.toString());
+    return {this, *ref};
+}
+
+Range Worksheet::Cells(int row, QStringView column)
+{
+    const auto c = columnFromLetters(column);
+    if (!c)
+        throw RuntimeError(ErrorCode::BadAddress, column.toString());
+    return Cells(row, *c);
+}
+
+Range Worksheet::Cells(int row, int column)
+{
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw RuntimeError(ErrorCode::BadAddress, QString::number(row));
+    return {this, {{row, column}, {row, column}}};
+}
+
+Application *Worksheet::Application() const
+{
+    return m_book ? m_book->Application() : nullptr;
+}
+
+const ColumnStore *Worksheet::column(int column) const
+{
+    if (column < 1 || size_t(column) > m_columns.size())
+        return nullptr;
+    return &m_columns[column - 1];
+}
+
+ColumnStore &Worksheet::columnStore(int column)
+{
+    if (size_t(column) > m_columns.size())
+        m_columns.resize(column);
+    return m_columns[column - 1];
+}
+
+Value Worksheet::slotValue(const CellSlot &slot) const
+{
+    switch (slot.kind) {
+    case CellSlot::Empty:
+        return {};
+    case CellSlot::Number:
+        return Value::number(slot.number);
+    case CellSlot::Text:
+        return Value::text(m_book->strings().at(slot.string));
+    case CellSlot::Boolean:
+        return Value::boolean(slot.number != 0);
+    case CellSlot::Error:
+        return Value::error(m_book->strings().at(slot.string));
+    }
+    return {};
+}
+
+Value Worksheet::value(int row, int column) const
+{
+    const ColumnStore *store = this->column(column);
+    const CellSlot *slot = store ? store->find(row) : nullptr;
+    return slot ? slotValue(*slot) : Value();
+}
+
+quint32 Worksheet::style(int row, int column) const
+{
+    const ColumnStore *store = this->column(column);
+    const CellSlot *slot = store ? store->find(row) : nullptr;
+    return slot ? slot->style : 0;
+}
+
+CellSlot Worksheet::slotFor(const Value &value, quint32 style, bool formula)
+{
+    CellSlot s;
+    s.style = style;
+    s.hasFormula = formula;
+    switch (value.kind()) {
+    case Value::Kind::Empty:
+        break;
+    case Value::Kind::Number:
+        s.kind = CellSlot::Number;
+        s.number = value.asNumber();
+        break;
+    case Value::Kind::Boolean:
+        s.kind = CellSlot::Boolean;
+        s.number = value.asBoolean() ? 1 : 0;
+        break;
+    case Value::Kind::Text:
+        s.kind = CellSlot::Text;
+        s.string = m_book->strings().intern(value.asText());
+        break;
+    case Value::Kind::Error:
+        s.kind = CellSlot::Error;
+        s.string = m_book->strings().intern(value.asText());
+        break;
+    }
+    return s;
+}
+
+void Worksheet::setValue(int row, int column, const Value &value)
+{
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw RuntimeError(ErrorCode::BadAddress, QString::number(row));
+    if (value.isText() && value.asText().size() > kMaxTextLength)
+        throw RuntimeError(ErrorCode::TextTooLong);
+    const Value before = this->value(row, column);
+    ColumnStore &store = columnStore(column);
+    const CellSlot *old = store.find(row);
+    if (old && old->hasFormula)
+        m_formulas.remove(key(row, column));
+    store.set(row, slotFor(value, old ? old->style : 0, false));
+    if (m_book)
+        m_book->cellChanged(*this, row, column, before, value);
+}
+
+void Worksheet::loadCell(int row, int column, const Value &value, quint32 style)
+{
+    ColumnStore &store = columnStore(column);
+    const CellSlot *old = store.find(row);
+    store.set(row, slotFor(value, style, old && old->hasFormula));
+}
+
+void Worksheet::loadFormula(int row, int column, QByteArray formulaXml)
+{
+    ColumnStore &store = columnStore(column);
+    const CellSlot *old = store.find(row);
+    CellSlot s = old ? *old : CellSlot();
+    s.hasFormula = true;
+    store.set(row, s);
+    m_formulas.insert(key(row, column), std::move(formulaXml));
+}
+
+QByteArray Worksheet::formulaXml(int row, int column) const
+{
+    return m_formulas.value(key(row, column));
+}
+
+int Worksheet::lastRow() const
+{
+    int last = 0;
+    for (const ColumnStore &c : m_columns)
+        last = std::max(last, c.lastUsedRow());
+    return last;
+}
+
+int Worksheet::lastColumn() const
+{
+    for (int c = int(m_columns.size()); c >= 1; --c) {
+        if (m_columns[c - 1].lastUsedRow() > 0)
+            return c;
+    }
+    return 0;
+}
+
+int Worksheet::lastValueRowAbove(int column, int below) const
+{
+    const ColumnStore *store = this->column(column);
+    return store ? store->lastValueRowAbove(below) : 0;
+}
+
+void Worksheet::forEachValue(int column, int fromRow, int toRow,
+                             const std::function<void(int, const Value &)> &f) const
+{
+    const ColumnStore *store = this->column(column);
+    if (!store)
+        return;
+    store->forEachValue(fromRow, toRow, [&](int row, const CellSlot &slot) { f(row, slotValue(slot)); });
+}
+
+void Worksheet::forEachRow(const std::function<void(int, const std::vector<CellView> &)> &f) const
+{
+    const int last = lastRow();
+    std::vector<CellView> cells;
+    cells.reserve(m_columns.size());
+    for (int row = 1; row <= last; ++row) {
+        cells.clear();
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const CellSlot *slot = m_columns[c].find(row);
+            if (slot && !slot->isBlank())
+                cells.push_back({int(c + 1), slot});
+        }
+        if (!cells.empty())
+            f(row, cells);
+    }
+}
+
+} // namespace spreadsheet

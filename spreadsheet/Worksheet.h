@@ -1,0 +1,84 @@
+#pragma once
+
+#include "spreadsheet/ColumnStore.h"
+#include "spreadsheet/Range.h"
+#include "spreadsheet/Value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace spreadsheet {
+
+class Application;
+class Workbook;
+
+struct RowsInfo
+{
+    int Count() const { return kMaxRows; }
+};
+
+// One worksheet: sparse columns of cells, plus what a package keeps per cell (style index and
+// the formula of a formula cell).
+class Worksheet
+{
+public:
+    Worksheet(Workbook *book, QString name);
+
+    // Automation interface.
+    QString Name() const { return m_name; }
+    spreadsheet::Range Range(QStringView address);     // throws BadAddress
+    spreadsheet::Range Cells(int row, QStringView column); // throws BadAddress
+    spreadsheet::Range Cells(int row, int column);         // throws BadAddress
+    RowsInfo Rows() const { return {}; }
+    spreadsheet::Application *Application() const;
+    Workbook *Parent() const { return m_book; }
+
+    void setName(const QString &name) { m_name = name; }
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool rtl) { m_rightToLeft = rtl; }
+
+    // Cell storage.
+    Value value(int row, int column) const;
+    quint32 style(int row, int column) const;
+    // A change made by the program or the user: keeps the cell's style, drops a formula, tells
+    // the workbook's observers and marks the workbook changed.
+    void setValue(int row, int column, const Value &value);
+    // A cell as a package holds it, without notifying anyone.
+    void loadCell(int row, int column, const Value &value, quint32 style);
+    void loadFormula(int row, int column, QByteArray formulaXml);
+    // The <f> element of a formula cell as it came, or empty.
+    QByteArray formulaXml(int row, int column) const;
+
+    int lastRow() const;    // lowest row holding anything, 0 for an empty sheet
+    int lastColumn() const; // rightmost column holding anything
+    // Lowest row above `below` (exclusive) whose cell in `column` holds a value, or 0.
+    int lastValueRowAbove(int column, int below = kMaxRows + 1) const;
+    // Cells holding a value in column, rows fromRow..toRow, top to bottom.
+    void forEachValue(int column, int fromRow, int toRow,
+                      const std::function<void(int row, const Value &)> &f) const;
+    const ColumnStore *column(int column) const;
+    Value slotValue(const CellSlot &slot) const;
+
+    struct CellView
+    {
+        int column;
+        const CellSlot *slot;
+    };
+    // Every stored cell, row by row; f gets the row and its cells left to right.
+    void forEachRow(const std::function<void(int row, const std::vector<CellView> &)> &f) const;
+
+private:
+    CellSlot slotFor(const Value &value, quint32 style, bool formula);
+    ColumnStore &columnStore(int column);
+
+    Workbook *m_book;
+    QString m_name;
+    bool m_rightToLeft = false;
+    std::vector<ColumnStore> m_columns; // index column - 1
+    QHash<quint64, QByteArray> m_formulas;
+};
+
+} // namespace spreadsheet

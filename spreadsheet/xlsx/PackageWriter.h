@@ -1,0 +1,21 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+
+#include <QByteArray>
+
+namespace spreadsheet {
+class Workbook;
+}
+
+namespace spreadsheet::xlsx {
+
+// Writes a workbook as a plain .xlsx package: the parts it was read from with the changed cells,
+// or a fresh package for a workbook built in memory.
+class PackageWriter
+{
+public:
+    static Result<QByteArray> write(const Workbook &book);
+};
+
+} // namespace spreadsheet::xlsx

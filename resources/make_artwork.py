@@ -158,12 +158,7 @@ def splash():
         )
     maria = maria.filter(ImageFilter.GaussianBlur(4))
     face = Image.composite(Image.new("RGB", size, (178, 180, 176)), face, maria)
-    # Limb darkening towards the lower left.
-    limb = Image.new("L", size, 0)
-    ImageDraw.Draw(limb).ellipse(
-        (moon_x - moon_r - 14, moon_y - moon_r + 10, moon_x + moon_r - 14,
-         moon_y + moon_r + 10), fill=0
-    )
+    # Limb darkening towards the lower left: the disc minus a shifted disc.
     ring = Image.new("L", size, 0)
     ImageDraw.Draw(ring).ellipse(
         (moon_x - moon_r, moon_y - moon_r, moon_x + moon_r, moon_y + moon_r), fill=90
@@ -222,14 +217,14 @@ def splash():
     sea = ImageChops.add(sea, waves)
     sea = ImageChops.subtract(sea, troughs)
     # A faint sheen beneath the glints so the path reads as one.
-    sheen = glow((w, sea_h), (moon_x, 0), 1, 1, (0, 0, 0))
     column = Image.new("L", (w, sea_h), 0)
     ImageDraw.Draw(column).polygon(
         [(moon_x - 20, 0), (moon_x + 20, 0), (moon_x + 280, sea_h), (moon_x - 280, sea_h)],
         fill=38,
     )
     column = column.filter(ImageFilter.GaussianBlur(40))
-    sheen = Image.composite(Image.new("RGB", (w, sea_h), (90, 100, 120)), sheen, column)
+    sheen = Image.composite(Image.new("RGB", (w, sea_h), (90, 100, 120)),
+                            Image.new("RGB", (w, sea_h), 0), column)
     sea = ImageChops.add(sea, sheen)
     sea = ImageChops.screen(sea, glints)
     img.paste(sea, (0, HORIZON))
@@ -390,13 +385,220 @@ def background():
     pd.rectangle((x0, y0, x1, y1), fill=white)
     pd.rectangle((x0, y0, x1, UPPER_STRIP_BOTTOM), fill=grey)
     pd.rectangle(LOWER_PANEL, fill=white)
+    check_panels(pal_img.convert("RGB"))
     pal_img.save(os.path.join(HERE, "background.png"), optimize=True)
     return pal_img
+
+
+def check_panels(img):
+    """The controls are laid out on the panels, so they must be exact."""
+    x0, y0, x1, y1 = UPPER_PANEL
+    expected = [
+        ((x0, y0, x1 + 1, UPPER_STRIP_BOTTOM + 1), PANEL_GREY),
+        ((x0, UPPER_STRIP_BOTTOM + 1, x1 + 1, y1 + 1), PANEL_WHITE),
+        ((LOWER_PANEL[0], LOWER_PANEL[1], LOWER_PANEL[2] + 1, LOWER_PANEL[3] + 1), PANEL_WHITE),
+    ]
+    for box, colour in expected:
+        colours = img.crop(box).getcolors()
+        assert colours is not None and len(colours) == 1 and colours[0][1] == colour, (box, colours)
+    # Just outside each panel is ornament, not panel colour.
+    for x0, y0, x1, y1 in (UPPER_PANEL, LOWER_PANEL):
+        for x, y in ((x0 - 1, y0), (x1 + 1, y0), (x0, y0 - 1), (x0, y1 + 1)):
+            assert img.getpixel((x, y)) not in (PANEL_WHITE, PANEL_GREY), (x, y)
+
+
+# ---------------------------------------------------------------- icons
+
+ICON_SS = 8  # icons are drawn this many times larger, then scaled down
+
+
+def scaled_down(big, size):
+    """Scale an RGBA drawing down with premultiplied alpha (no dark fringes)."""
+    return big.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
+
+
+def darker(colour, f=0.7):
+    return tuple(int(c * f) for c in colour)
+
+
+# Goods on each shelf of the store icon: (left, right, height) as fractions
+# of the opening's width and of the height between two shelves.
+SHELF_GOODS = [
+    [(0.06, 0.30, 0.70, PINK_DEEP), (0.36, 0.56, 0.55, GREEN), (0.64, 0.94, 0.78, PINK)],
+    [(0.06, 0.38, 0.80, GREEN), (0.46, 0.66, 0.62, PINK_LIGHT), (0.72, 0.94, 0.70, PINK_DEEP)],
+    [(0.06, 0.26, 0.60, PINK), (0.32, 0.62, 0.80, PINK_DEEP), (0.70, 0.94, 0.64, GREEN)],
+]
+SHELF_GOODS_SMALL = [[(0.08, 0.44, 0.75, PINK_DEEP), (0.56, 0.92, 0.75, PINK_DEEP)]]
+
+
+def store_icon(size):
+    """The program's icon: a pink-roofed green store with stocked shelves."""
+    S = size * ICON_SS
+    img = Image.new("RGBA", (S, S), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    small = size <= 16
+    line = S * (0.07 if small else 0.05 if size <= 32 else 0.035)
+
+    # Body.
+    d.rounded_rectangle((0.12 * S, 0.40 * S, 0.88 * S, 0.96 * S), radius=S * 0.05,
+                        fill=GREEN_DEEP)
+    d.rounded_rectangle(
+        (0.12 * S + line, 0.40 * S + line, 0.88 * S - line, 0.96 * S - line),
+        radius=S * 0.03, fill=GREEN,
+    )
+    # Roof: a gable with a lighter underside and eaves past the walls.
+    d.polygon([(0.02 * S, 0.48 * S), (0.5 * S, 0.04 * S), (0.98 * S, 0.48 * S)], fill=PINK_DEEP)
+    d.polygon(
+        [(0.02 * S + 2.4 * line, 0.48 * S - line), (0.5 * S, 0.04 * S + 1.7 * line),
+         (0.98 * S - 2.4 * line, 0.48 * S - line)],
+        fill=PINK,
+    )
+    if size >= 48:
+        d.polygon(star_points(0.5 * S, 0.32 * S, 0.075 * S, 0.04 * S, 8, math.pi / 8),
+                  fill=CREAM)
+    # Open front with stocked shelves.
+    if small:
+        ox0, oy0, ox1, oy1 = 0.25 * S, 0.56 * S, 0.75 * S, 0.96 * S - line
+        goods = SHELF_GOODS_SMALL
+    else:
+        ox0, oy0, ox1, oy1 = 0.24 * S, 0.54 * S, 0.76 * S, 0.96 * S - line
+        goods = SHELF_GOODS[:2] if size <= 32 else SHELF_GOODS
+    d.rectangle((ox0, oy0, ox1, oy1), fill=CREAM)
+    board = max(line * 0.8, S / size)  # at least one pixel after scaling
+    gap = (oy1 - oy0 - board * 0.5) / len(goods)
+    ow = ox1 - ox0
+    for r, row in enumerate(goods):
+        y = oy0 + gap * (r + 1)
+        for left, right, height, colour in row:
+            rect = (ox0 + ow * left, y - gap * height, ox0 + ow * right, y)
+            if small:
+                d.rectangle(rect, fill=colour)
+            else:
+                d.rectangle(rect, fill=colour, outline=darker(colour),
+                            width=max(1, int(line * 0.45)))
+        if r < len(goods) - 1 or not small:
+            d.rectangle((ox0, y, ox1, y + board), fill=GREEN_DEEP)
+    d.rectangle((ox0, oy0, ox1, oy1), outline=GREEN_DEEP, width=int(board))
+    return scaled_down(img, size)
+
+
+def moon_icon(size):
+    """The splash window's icon: a crescent moon over the night sea."""
+    S = size * ICON_SS
+    img = Image.new("RGBA", (S, S), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    sea_top = 0.64 * S
+    d.rectangle((0, 0, S, S), fill=(10, 20, 58))
+    d.rectangle((0, sea_top, S, S), fill=(14, 44, 96))
+    # Crescent: a disc with an offset disc cut out.
+    cx, cy, r = S * 0.48, S * 0.36, S * 0.25
+    moon = Image.new("L", (S, S), 0)
+    ImageDraw.Draw(moon).ellipse((cx - r, cy - r, cx + r, cy + r), fill=255)
+    cut = Image.new("L", (S, S), 0)
+    cr = r * 0.86
+    ccx, ccy = cx + r * 0.42, cy - r * 0.2
+    ImageDraw.Draw(cut).ellipse((ccx - cr, ccy - cr, ccx + cr, ccy + cr), fill=255)
+    moon = ImageChops.subtract(moon, cut)
+    img.paste((250, 236, 170, 255), (0, 0), moon)
+    if size >= 32:
+        for sx, sy, sr in ((0.2, 0.18, 0.025), (0.83, 0.3, 0.022), (0.72, 0.12, 0.016)):
+            circle(d, sx * S, sy * S, sr * S, fill=(230, 235, 255))
+    # Waves, and the moon's light on them.
+    lw = int(S * (0.075 if size <= 16 else 0.05))
+    period = S / 2.5
+    for row, y in enumerate([0.74, 0.89]):
+        shift = period * 0.25 * row
+        pts = [(x, y * S - S * 0.022 * math.sin(2 * math.pi * (x + shift) / period))
+               for x in range(-lw, S + lw, max(1, S // 96))]
+        d.line(pts, fill=(120, 170, 235), width=lw, joint="curve")
+    if size >= 32:
+        for gy, half in ((0.68, 0.10), (0.815, 0.07), (0.955, 0.05)):
+            d.line((cx - half * S, gy * S, cx + half * S, gy * S), fill=(250, 236, 170),
+                   width=int(S * 0.025))
+    corners = Image.new("L", (S, S), 0)
+    ImageDraw.Draw(corners).rounded_rectangle((0, 0, S - 1, S - 1), radius=S * 0.18, fill=255)
+    img.putalpha(corners)
+    return scaled_down(img, size)
+
+
+def dib_entry(icon, bits):
+    """One icon image as a Windows DIB: colour bitmap plus AND mask."""
+    w, h = icon.size
+    alpha = icon.getchannel("A")
+    opaque = alpha.point(lambda a: 255 if a >= 128 else 0)
+    if bits == 32:
+        palette = b""
+        rgba = icon.tobytes("raw", "BGRA")
+        rows = [rgba[y * w * 4:(y + 1) * w * 4] for y in range(h)]
+    else:
+        colours = 1 << bits
+        # Edge pixels are matted on dark blue-grey so they blend on most desktops.
+        flat = Image.alpha_composite(Image.new("RGBA", icon.size, (40, 40, 60, 255)), icon)
+        pal = flat.convert("RGB").quantize(colors=colours - 1, method=Image.Quantize.MEDIANCUT,
+                                           dither=Image.Dither.NONE)
+        entries = pal.getpalette()[: (colours - 1) * 3]
+        entries += [0, 0, 0] * (colours - len(entries) // 3)
+        palette = b"".join(
+            bytes((entries[i + 2], entries[i + 1], entries[i], 0)) for i in range(0, colours * 3, 3)
+        )
+        # Transparent pixels take the last entry, black, as the AND mask expects.
+        idx = Image.composite(pal, Image.new("P", icon.size, colours - 1), opaque)
+        data = idx.tobytes()
+        rows = []
+        for y in range(h):
+            row = data[y * w:(y + 1) * w]
+            if bits == 4:
+                row = bytes((row[i] << 4) | (row[i + 1] if i + 1 < w else 0)
+                            for i in range(0, w, 2))
+            rows.append(row)
+    pad = lambda b: b + b"\0" * (-len(b) % 4)
+    xor = b"".join(pad(r) for r in reversed(rows))
+    mask_rows = []
+    mbytes = opaque.tobytes()
+    for y in range(h):
+        bits_row = bytearray((w + 7) // 8)
+        for x in range(w):
+            if not mbytes[y * w + x]:
+                bits_row[x // 8] |= 0x80 >> (x % 8)
+        mask_rows.append(pad(bytes(bits_row)))
+    and_mask = b"".join(reversed(mask_rows))
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, bits, 0, len(xor) + len(and_mask),
+                         0, 0, (1 << bits) if bits < 32 else 0, 0)
+    return header + palette + xor + and_mask
+
+
+def write_ico(path, images, depths):
+    """A classic multi-image .ico: every size at every colour depth."""
+    entries = [(im, bits) for im in images for bits in depths]
+    blobs = [dib_entry(im, bits) for im, bits in entries]
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for (im, bits), blob in zip(entries, blobs):
+        w, h = im.size
+        out += struct.pack("<BBBBHHII", w % 256, h % 256, 16 if bits == 4 else 0, 0, 1, bits,
+                           len(blob), offset)
+        offset += len(blob)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(blobs))
+
+
+def icons():
+    folder = os.path.join(HERE, "icons")
+    os.makedirs(folder, exist_ok=True)
+    store = {n: store_icon(n) for n in (16, 32, 48, 128, 256)}
+    moon = {n: moon_icon(n) for n in (16, 32, 48)}
+    for n, im in store.items():
+        im.save(os.path.join(folder, "makhzan-%d.png" % n), optimize=True)
+    for n, im in moon.items():
+        im.save(os.path.join(folder, "splash-%d.png" % n), optimize=True)
+    write_ico(os.path.join(HERE, "makhzan.ico"), [store[n] for n in (48, 32, 16)], (32, 8, 4))
+    write_ico(os.path.join(HERE, "splash.ico"), [moon[n] for n in (48, 32, 16)], (32, 8))
 
 
 def main():
     splash()
     background()
+    icons()
 
 
 if __name__ == "__main__":

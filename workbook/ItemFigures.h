@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The three figures of the item being worked on. Each reads the workbook or the boxes' texts
+// afresh and returns the text to show; a failure throws spreadsheet::RuntimeError.
+class ItemFigures
+{
+public:
+    // Incoming minus outgoing over every movement row whose code matches the selection cell.
+    static QString currentBalance();
+    // The name of the first item row whose code matches the selection cell exactly.
+    static QString itemName();
+    // (current + incoming) - outgoing over the leading numbers of the three texts.
+    static QString balanceAfter(const QString &incoming, const QString &outgoing,
+                                const QString &current);
+    // The number at the start of a text: sign, digits with one full stop, exponent; the rest is
+    // ignored and a text without a number gives 0. Arabic-Indic digits count as digits.
+    static double leadingNumber(QStringView text);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Worksheet.h"
+
+#include <memory>
+
+class CodeTotals;
+
+// The handles shared by the whole program: the spreadsheet component, the items sheet
+// (worksheet 1), the movements sheet (worksheet 2) and the global object that gives the active
+// workbook and the rows of a worksheet.
+class Module1
+{
+public:
+    static spreadsheet::Application *ExcelApp;
+    static spreadsheet::Worksheet *ItemsSheet;
+    static spreadsheet::Worksheet *MovementsSheet;
+    static spreadsheet::Global *ExcelGlobal;
+
+    // ExcelApp, created on first use, as the automation object is.
+    static spreadsheet::Application *excelApp();
+    // Binds ItemsSheet and MovementsSheet to worksheets 1 and 2 of the active workbook, by
+    // position; throws RuntimeError(SheetMissing) when the workbook has fewer than two.
+    static void bindSheets();
+    // Uses an application made elsewhere (tests); the module does not own it.
+    static void useApplication(spreadsheet::Application *app);
+    // The running totals by code of the movements sheet; made by bindSheets().
+    static CodeTotals *totals();
+    // Releases every handle (and the application when the module made it).
+    static void release();
+
+private:
+    static std::unique_ptr<spreadsheet::Application> s_ownedApp;
+    static std::unique_ptr<spreadsheet::Global> s_global;
+    static std::unique_ptr<CodeTotals> s_totals;
+};

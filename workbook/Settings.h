@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the program finds its workbook and the password that opens it. The password comes from
+// the environment variable MAKHZAN_PASSWORD, else from makhzan.ini beside the executable
+// ([workbook] password=...), else the default. It is never logged or shown.
+class Settings
+{
+public:
+    static QString password(const QString &folder);
+    // The workbook path: the folder followed by "/zovil.dat", as it stands.
+    static QString workbookPath(const QString &folder);
+    static QString settingsFile(const QString &folder);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "spreadsheet/CellAddress.h"
+
+// Where the stock data lie in the workbook.
+namespace StockLayout {
+
+constexpr int kFirstRow = 2; // row 1 is free for headings
+constexpr int kLastRow = spreadsheet::kMaxRows;
+
+// Items sheet: code in B, name in C, the summary figures in D, E, F.
+constexpr int kItemCode = 2, kItemName = 3, kItemIncoming = 4, kItemOutgoing = 5, kItemBalance = 6;
+// Items sheet rows that the summary refresh writes even when they hold no item.
+constexpr int kSummaryFixedLastRow = 120;
+// Movements sheet: date, code, name, incoming, outgoing, balance after in A to F.
+constexpr int kMoveDate = 1, kMoveCode = 2, kMoveName = 3, kMoveIncoming = 4, kMoveOutgoing = 5,
+              kMoveBalance = 6;
+
+inline constexpr char16_t kSelectionCell[] = u"k2";
+
+} // namespace StockLayout

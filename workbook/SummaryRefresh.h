@@ -1,0 +1,9 @@
+#pragma once
+
+// Writes total incoming (D), total outgoing (E) and balance (F) into every item row from 2 to
+// 120 and on to the last item row, then shows the spreadsheet window.
+class SummaryRefresh
+{
+public:
+    static void run();
+};

@@ -30,8 +30,8 @@ bool CodeMatcher::matches(const CellSlot &slot) const
     if (it != m_textResults.cend())
         return it.value();
     const QString &text = m_strings.at(slot.string);
-    const bool result = m_code.isText() ? text.toCaseFolded() == m_folded
-                                        : codesMatch(m_code, Value::text(text));
+    const bool result =
+        m_code.isText() ? text.toCaseFolded() == m_folded : codesMatch(m_code, Value::text(text));
     m_textResults.insert(slot.string, result);
     return result;
 }

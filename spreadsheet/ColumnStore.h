@@ -10,7 +10,14 @@ namespace spreadsheet {
 // One stored cell: 16 bytes, so a column of a million rows costs 16 MB.
 struct CellSlot
 {
-    enum Kind : quint8 { Empty, Number, Text, Boolean, Error };
+    enum Kind : quint8
+    {
+        Empty,
+        Number,
+        Text,
+        Boolean,
+        Error
+    };
     union {
         double number;
         quint32 string; // index into the workbook's StringPool for Text and Error

@@ -7,26 +7,27 @@ namespace spreadsheet {
 // Every failure the component or the program reports. The set is closed: each code has one
 // number and one Arabic text in the table of ErrorCode.cpp, which is what the run-time error
 // message shows.
-enum class ErrorCode {
+enum class ErrorCode
+{
     None = 0,
-    Overflow,            // a floating-point result overflowed or was invalid
-    TypeMismatch,        // a value that cannot be turned into text or a number
-    LookupFailed,        // a look-up found no row
-    BadAddress,          // a cell or range address that does not parse
-    SheetMissing,        // a worksheet position that the workbook does not have
-    FileMissing,         // the workbook file does not exist
-    FileUnreadable,      // the file exists but cannot be read (a folder, no permission)
-    WrongPassword,       // the password does not open the file
-    NotAWorkbook,        // the file is not a spreadsheet workbook at all
-    DamagedFile,         // a workbook whose contents are broken or fail their integrity check
-    TooFewSheets,        // fewer than two worksheets
-    SaveFailed,          // the new file could not be written; the old one is untouched
-    TableFull,           // no free row is left in a table
-    TextTooLong,         // a text longer than a cell holds
-    Locked,              // another copy of the program holds the workbook
-    ChangedOnDisk,       // the file was changed by another program since it was opened
-    ComponentFailed,     // the spreadsheet component could not start
-    WindowLoadFailed,    // the main window could not be filled
+    Overflow,         // a floating-point result overflowed or was invalid
+    TypeMismatch,     // a value that cannot be turned into text or a number
+    LookupFailed,     // a look-up found no row
+    BadAddress,       // a cell or range address that does not parse
+    SheetMissing,     // a worksheet position that the workbook does not have
+    FileMissing,      // the workbook file does not exist
+    FileUnreadable,   // the file exists but cannot be read (a folder, no permission)
+    WrongPassword,    // the password does not open the file
+    NotAWorkbook,     // the file is not a spreadsheet workbook at all
+    DamagedFile,      // a workbook whose contents are broken or fail their integrity check
+    TooFewSheets,     // fewer than two worksheets
+    SaveFailed,       // the new file could not be written; the old one is untouched
+    TableFull,        // no free row is left in a table
+    TextTooLong,      // a text longer than a cell holds
+    Locked,           // another copy of the program holds the workbook
+    ChangedOnDisk,    // the file was changed by another program since it was opened
+    ComponentFailed,  // the spreadsheet component could not start
+    WindowLoadFailed, // the main window could not be filled
 };
 
 // The number that the run-time error message shows for a code.

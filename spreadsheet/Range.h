@@ -10,7 +10,13 @@ namespace spreadsheet {
 class Worksheet;
 
 // Directions of End, with the numbers the automation interface gives them.
-enum XlDirection { xlUp = -4162, xlDown = -4121, xlToLeft = -4159, xlToRight = -4161 };
+enum XlDirection
+{
+    xlUp = -4162,
+    xlDown = -4121,
+    xlToLeft = -4159,
+    xlToRight = -4161
+};
 
 // A block of cells of one worksheet. Reading a range reads its top-left cell; walking it visits
 // its cells top to bottom (row by row, left to right).

@@ -86,7 +86,10 @@ bool Value::operator==(const Value &other) const
 QString formatNumber(double n)
 {
     if (n == 0 || !std::isfinite(n))
-        return std::isnan(n) ? QStringLiteral("NaN") : (n == 0 ? QStringLiteral("0") : (n > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")));
+        return std::isnan(n)
+                   ? QStringLiteral("NaN")
+                   : (n == 0 ? QStringLiteral("0")
+                             : (n > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", n); // 15 significant digits, rounded once
     const char *p = buf;

@@ -9,7 +9,14 @@ namespace spreadsheet {
 class Value
 {
 public:
-    enum class Kind : quint8 { Empty, Number, Text, Boolean, Error };
+    enum class Kind : quint8
+    {
+        Empty,
+        Number,
+        Text,
+        Boolean,
+        Error
+    };
 
     Value() = default;
     static Value number(double n);

@@ -159,11 +159,15 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     const QByteArray &expected = zip.value();
     const auto verify = [&](const QByteArray &written) -> Status {
         if (!encrypt)
-            return written == expected ? Status() : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
+            return written == expected
+                       ? Status()
+                       : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
         auto back = crypto::decryptPackage(written, password);
         if (!back)
             return Status(ErrorCode::SaveFailed, back.error().detail);
-        return back.value() == expected ? Status() : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
+        return back.value() == expected
+                   ? Status()
+                   : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
     };
     if (Status s = crypto::saveAtomically(path, bytes, verify); !s)
         return s;
@@ -179,7 +183,8 @@ void Workbook::addObserver(CellObserver *observer)
 
 void Workbook::removeObserver(CellObserver *observer)
 {
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
 }
 
 void Workbook::cellChanged(Worksheet &sheet, int row, int column, const Value &before,

@@ -182,7 +182,8 @@ void Worksheet::forEachValue(int column, int fromRow, int toRow,
     const ColumnStore *store = this->column(column);
     if (!store)
         return;
-    store->forEachValue(fromRow, toRow, [&](int row, const CellSlot &slot) { f(row, slotValue(slot)); });
+    store->forEachValue(fromRow, toRow,
+                        [&](int row, const CellSlot &slot) { f(row, slotValue(slot)); });
 }
 
 void Worksheet::forEachRow(const std::function<void(int, const std::vector<CellView> &)> &f) const

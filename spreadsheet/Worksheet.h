@@ -29,7 +29,7 @@ public:
 
     // Automation interface.
     QString Name() const { return m_name; }
-    spreadsheet::Range Range(QStringView address);     // throws BadAddress
+    spreadsheet::Range Range(QStringView address);         // throws BadAddress
     spreadsheet::Range Cells(int row, QStringView column); // throws BadAddress
     spreadsheet::Range Cells(int row, int column);         // throws BadAddress
     RowsInfo Rows() const { return {}; }

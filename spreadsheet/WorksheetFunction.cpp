@@ -64,8 +64,9 @@ Value WorksheetFunction::VLookup(const Value &lookup, const Range &table, int co
     int found = 0;
     if (!matcher.matchesNothing()) {
         if (const ColumnStore *codes = sheet->column(t.first.column))
-            found = codes->findFirstValue(t.first.row, t.last.row,
-                                          [&](const CellSlot &code) { return matcher.matches(code); });
+            found = codes->findFirstValue(t.first.row, t.last.row, [&](const CellSlot &code) {
+                return matcher.matches(code);
+            });
     }
     if (found == 0)
         throw RuntimeError(ErrorCode::LookupFailed);

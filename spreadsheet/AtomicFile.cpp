@@ -1,0 +1,174 @@
+#include "spreadsheet/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace spreadsheet {
+
+namespace {
+
+constexpr qint64 WriteChunk = 1 << 20;
+
+Error saveFailed(const QString &what)
+{
+    return Error{ErrorCode::SaveFailed, what};
+}
+
+// Removes the temporary file unless the save went through (closed first: Windows removes no
+// open file).
+class TemporaryGuard
+{
+public:
+    explicit TemporaryGuard(QFile &file) : m_file(file), m_path(file.fileName()) {}
+    ~TemporaryGuard()
+    {
+        if (!m_kept) {
+            m_file.close();
+            QFile::remove(m_path);
+        }
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QFile &m_file;
+    QString m_path;
+    bool m_kept = false;
+};
+
+bool syncToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    int result;
+    do {
+        result = ::fsync(file.handle());
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+bool replace(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// Makes the rename itself durable. By then the new file is in place, so a failure here is not
+// a failed save; some file systems do not sync folders at all.
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+QString osError()
+{
+#ifdef Q_OS_WIN
+    return qt_error_string(int(GetLastError()));
+#else
+    return qt_error_string(errno);
+#endif
+}
+
+} // namespace
+
+Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify)
+{
+    return saveAtomically(path, bytes, verify, SaveDeviceFactory());
+}
+
+Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
+                      const SaveDeviceFactory &device)
+{
+    const QFileInfo given(path);
+    const QString target = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return saveFailed(folder + QStringLiteral(": not a folder"));
+    if (targetInfo.isDir())
+        return saveFailed(target + QStringLiteral(": is a folder"));
+
+    QTemporaryFile file(folder + QStringLiteral("/.") + targetInfo.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return saveFailed(folder + QStringLiteral(": cannot create a file: ") + file.errorString());
+    const QString temporary = file.fileName();
+    TemporaryGuard guard(file);
+    // The new file takes the old one's permissions; a first save gets the usual ones.
+    file.setPermissions(targetInfo.exists() ? targetInfo.permissions()
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    {
+        std::unique_ptr<QIODevice> wrapper = device ? device(file) : nullptr;
+        QIODevice *out = wrapper ? wrapper.get() : static_cast<QIODevice *>(&file);
+        if (!out->isWritable())
+            return saveFailed(temporary + QStringLiteral(": not writable"));
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written =
+                out->write(bytes.constData() + done, qMin(WriteChunk, qint64(bytes.size()) - done));
+            if (written <= 0)
+                return saveFailed(temporary + QStringLiteral(": ") + out->errorString());
+            done += written;
+        }
+        if (wrapper)
+            wrapper->close();
+    }
+    if (!file.flush())
+        return saveFailed(temporary + QStringLiteral(": ") + file.errorString());
+    if (!syncToDisk(file))
+        return saveFailed(temporary + QStringLiteral(": ") + osError());
+    file.close();
+
+    QFile back(temporary);
+    if (!back.open(QIODevice::ReadOnly))
+        return saveFailed(temporary + QStringLiteral(": cannot read back: ") + back.errorString());
+    const QByteArray writtenBack = back.readAll();
+    back.close();
+    if (writtenBack != bytes)
+        return saveFailed(temporary + QStringLiteral(": read back differs from what was written"));
+    if (verify) {
+        const Status checked = verify(writtenBack);
+        if (!checked)
+            return saveFailed(QStringLiteral("check of the new file failed: error %1 %2")
+                                  .arg(checked.error().number())
+                                  .arg(checked.error().detail));
+    }
+
+    if (!replace(temporary, target))
+        return saveFailed(target + QStringLiteral(": cannot replace: ") + osError());
+    guard.keep();
+    syncFolder(folder);
+    return Status();
+}
+
+} // namespace spreadsheet

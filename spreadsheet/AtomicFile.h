@@ -1,0 +1,32 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace spreadsheet {
+
+// Checks the bytes as they were read back from the new file (the caller decrypts and parses
+// them); a failed status stops the save.
+using SaveVerifier = std::function<Status(const QByteArray &writtenBack)>;
+
+// The device the bytes pass through on their way into the temporary file. The default writes
+// to the file itself; a test substitutes one that fails part way, as a full disk does.
+using SaveDeviceFactory = std::function<std::unique_ptr<QIODevice>(QFileDevice &temporaryFile)>;
+
+// Replaces the file at path with bytes, all or nothing: the bytes go to a temporary file in
+// the same folder, which is flushed to disk, read back and verified, and only then renamed
+// over the old file; the folder is flushed after. On any failure the temporary file is
+// removed, the old file stays as it was, and the answer is SaveFailed with the reason.
+// A symbolic link at path stays a link: the file it points to is replaced.
+Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify);
+Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
+                      const SaveDeviceFactory &device);
+
+} // namespace spreadsheet

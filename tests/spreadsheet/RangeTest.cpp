@@ -1,0 +1,134 @@
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+
+namespace {
+
+struct AddressCase
+{
+    const char *address;
+    bool valid;
+    RangeRef ref;
+};
+
+class Addresses : public testing::TestWithParam<AddressCase>
+{
+};
+
+TEST_P(Addresses, Parse)
+{
+    const AddressCase &c = GetParam();
+    const auto ref = parseRangeAddress(QString::fromLatin1(c.address));
+    ASSERT_EQ(ref.has_value(), c.valid) << c.address;
+    if (c.valid)
+        EXPECT_EQ(*ref, c.ref) << c.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Addresses,
+    testing::Values(AddressCase{"k2", true, {{2, 11}, {2, 11}}},
+                    AddressCase{"B2:C2000", true, {{2, 2}, {2000, 3}}},
+                    AddressCase{"b2:b1", true, {{1, 2}, {2, 2}}},
+                    AddressCase{"c5:a1", true, {{1, 1}, {5, 3}}},
+                    AddressCase{"$A$1", true, {{1, 1}, {1, 1}}},
+                    AddressCase{"XFD1048576", true, {{1048576, 16384}, {1048576, 16384}}},
+                    AddressCase{"XFE1", false, {}}, AddressCase{"a0", false, {}},
+                    AddressCase{"a1048577", false, {}}, AddressCase{"", false, {}},
+                    AddressCase{"1a", false, {}}, AddressCase{"a1:", false, {}},
+                    AddressCase{"a 1", false, {}}, AddressCase{"ب2", false, {}}));
+
+class SheetTest : public testing::Test
+{
+protected:
+    Workbook book;
+    Worksheet *sheet = book.addWorksheet(QStringLiteral("s"));
+};
+
+TEST_F(SheetTest, BadAddressThrows)
+{
+    EXPECT_THROW(sheet->Range(u"zz"), RuntimeError);
+    EXPECT_THROW(sheet->Cells(0, u"b"), RuntimeError);
+    EXPECT_THROW(sheet->Cells(2, u"b2"), RuntimeError);
+}
+
+struct EndCase
+{
+    const char *name;
+    std::vector<int> filledRows; // in column B
+    int from;
+    int expected;
+};
+
+class EndUp : public testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(EndUp, FindsLastFilledAbove)
+{
+    const EndCase &c = GetParam();
+    Workbook book;
+    Worksheet *sheet = book.addWorksheet(QStringLiteral("s"));
+    for (int r : c.filledRows)
+        sheet->Cells(r, u"b").setValue(QStringLiteral("x"));
+    EXPECT_EQ(sheet->Cells(c.from, u"b").End(xlUp).Row(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, EndUp,
+    testing::Values(EndCase{"empty column", {}, 1048576, 1}, EndCase{"only heading", {1}, 20000, 1},
+                    EndCase{"gaps", {2, 3, 7, 100}, 20000, 100},
+                    EndCase{"far down", {2, 500000}, 1048576, 500000},
+                    EndCase{"filled last row from below it", {1048575}, 1048576, 1048575},
+                    EndCase{"from a filled cell in a block", {5, 6, 7, 8}, 8, 5},
+                    EndCase{"from a filled cell above a gap", {2, 8}, 8, 2}));
+
+TEST_F(SheetTest, WalksRangeTopToBottom)
+{
+    sheet->Range(u"b2").setValue(QStringLiteral("1001"));
+    sheet->Range(u"b4").setValue(QStringLiteral("صنف"));
+    QStringList texts;
+    for (const Range &cell : sheet->Range(u"b2:b4"))
+        texts << cell.Text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("1001"), QString(), QStringLiteral("صنف")}));
+    EXPECT_TRUE(sheet->Range(u"b2").Value().isNumber());
+    EXPECT_EQ(sheet->Range(u"b2:c3").Count(), 4);
+}
+
+TEST_F(SheetTest, WritesMarkUnsavedAndKeepStyle)
+{
+    sheet->loadCell(3, 3, Value::text(QStringLiteral("old")), 7);
+    book.setSaved(true);
+    sheet->Cells(3, u"c").setValue(QString());
+    EXPECT_TRUE(sheet->value(3, 3).isEmpty());
+    EXPECT_EQ(sheet->style(3, 3), 7u);
+    EXPECT_FALSE(book.Saved());
+}
+
+TEST_F(SheetTest, RefusesTextLongerThanACell)
+{
+    try {
+        sheet->Range(u"a1").setValue(QString(32768, u'x'));
+        FAIL();
+    } catch (const RuntimeError &e) {
+        EXPECT_EQ(e.code(), ErrorCode::TextTooLong);
+    }
+    sheet->Range(u"a1").setValue(QString(32767, u'x'));
+    EXPECT_EQ(sheet->value(1, 1).asText().size(), 32767);
+}
+
+TEST_F(SheetTest, MillionRowsStayCompactAndClearFreesBlocks)
+{
+    for (int r = 1; r <= 1048576; ++r)
+        sheet->setValue(r, 2, Value::number(r));
+    EXPECT_EQ(sheet->lastRow(), 1048576);
+    EXPECT_EQ(sheet->lastValueRowAbove(2, 1048576), 1048575);
+    for (int r = 1048576; r > 10; --r)
+        sheet->setValue(r, 2, Value());
+    EXPECT_EQ(sheet->lastRow(), 10);
+    EXPECT_EQ(sheet->Cells(1048576, u"b").End(xlUp).Row(), 10);
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "spreadsheet/Workbook.h"
+
+#include <memory>
+
+// A new stock workbook: the items sheet with the header texts and column headings, the
+// movements sheet with its headings, both right to left.
+class StarterWorkbook
+{
+public:
+    static std::unique_ptr<spreadsheet::Workbook> create();
+};

@@ -1,0 +1,80 @@
+// The program's own work on a big stock workbook: one selection (current balance and name), one
+// posting, and the summary refresh for 400 items.
+#include "spreadsheet/Application.h"
+#include "workbook/CodeTotals.h"
+#include "workbook/ItemFigures.h"
+#include "workbook/Module1.h"
+#include "workbook/SampleStock.h"
+#include "workbook/StockTables.h"
+#include "workbook/SummaryRefresh.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Bound
+{
+    explicit Bound(int movements)
+    {
+        app.Workbooks().add(SampleStock::create(400, movements));
+        Module1::useApplication(&app);
+        Module1::bindSheets();
+        // The first figure builds the running totals once; that is part of opening, not typing.
+        Module1::ItemsSheet->Range(u"k2").setValue(QStringLiteral("1001"));
+        (void)ItemFigures::currentBalance();
+    }
+    ~Bound() { Module1::release(); }
+    spreadsheet::Application app;
+};
+
+void selection(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        Module1::ItemsSheet->Range(u"k2").setValue(QString::number(1001 + (i++ % 40) * 10));
+        benchmark::DoNotOptimize(ItemFigures::currentBalance());
+        benchmark::DoNotOptimize(ItemFigures::itemName());
+    }
+}
+
+void posting(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    for (auto _ : state) {
+        const int row = StockTables::nextFreeMovementRow();
+        spreadsheet::Worksheet *m = Module1::MovementsSheet;
+        m->Cells(row, u"a").setValue(QStringLiteral("2026-12-13"));
+        m->Cells(row, u"b").setValue(QStringLiteral("1001"));
+        m->Cells(row, u"c").setValue(QStringLiteral("صنف رقم 1"));
+        m->Cells(row, u"d").setValue(QStringLiteral("5"));
+        m->Cells(row, u"e").setValue(QString());
+        m->Cells(row, u"f").setValue(QStringLiteral("10"));
+        Module1::ItemsSheet->Range(u"k2").setValue(QStringLiteral("1001"));
+        benchmark::DoNotOptimize(ItemFigures::currentBalance());
+    }
+}
+
+void summaryRefresh(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    for (auto _ : state)
+        SummaryRefresh::run();
+}
+
+void totalsRebuild(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    for (auto _ : state) {
+        CodeTotals totals(Module1::MovementsSheet);
+        benchmark::DoNotOptimize(totals.totalsFor(spreadsheet::Value::number(1001)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(selection)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(posting)->Arg(20000)->Arg(1000000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(summaryRefresh)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(totalsRebuild)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

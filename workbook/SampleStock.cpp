@@ -1,0 +1,46 @@
+#include "workbook/SampleStock.h"
+
+#include "workbook/StarterWorkbook.h"
+#include "workbook/StockLayout.h"
+
+#include <random>
+
+using spreadsheet::Value;
+
+std::unique_ptr<spreadsheet::Workbook> SampleStock::create(int items, int movements, unsigned seed)
+{
+    using namespace StockLayout;
+    auto book = StarterWorkbook::create();
+    spreadsheet::Worksheet *itemSheet = book->Worksheets(1);
+    spreadsheet::Worksheet *moveSheet = book->Worksheets(2);
+    std::mt19937 rng(seed);
+    auto code = [](int i) {
+        const int c = 1001 + i;
+        return i % 10 == 9 ? Value::text(QString::number(c) + QStringLiteral("A"))
+                           : Value::number(c);
+    };
+    for (int i = 0; i < items; ++i) {
+        itemSheet->loadCell(kFirstRow + i, kItemCode, code(i), 0);
+        itemSheet->loadCell(kFirstRow + i, kItemName,
+                            Value::text(QStringLiteral("صنف رقم %1").arg(i + 1)), 0);
+    }
+    for (int r = 0; r < movements; ++r) {
+        const int row = kFirstRow + r;
+        const int i = int(rng() % unsigned(items));
+        const bool incoming = rng() % 3 != 0;
+        const int day = 1 + r / 100;
+        moveSheet->loadCell(row, kMoveDate,
+                            Value::text(QStringLiteral("2025-%1-%2")
+                                            .arg(1 + (day / 28) % 12, 2, 10, QLatin1Char('0'))
+                                            .arg(1 + day % 28, 2, 10, QLatin1Char('0'))),
+                            0);
+        moveSheet->loadCell(row, kMoveCode, code(i), 0);
+        moveSheet->loadCell(row, kMoveName, Value::text(QStringLiteral("صنف رقم %1").arg(i + 1)),
+                            0);
+        const double qty = 1 + double(rng() % 50);
+        moveSheet->loadCell(row, incoming ? kMoveIncoming : kMoveOutgoing, Value::number(qty), 0);
+        moveSheet->loadCell(row, kMoveBalance, Value::number(double(rng() % 500)), 0);
+    }
+    book->setSaved(true);
+    return book;
+}

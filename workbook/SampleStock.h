@@ -1,0 +1,14 @@
+#pragma once
+
+#include "spreadsheet/Workbook.h"
+
+#include <memory>
+
+// A stock workbook filled with made-up items and movements, for benchmarks and tests: codes
+// 1001.. as numbers (every tenth as text), dates as texts, quantities as numbers.
+class SampleStock
+{
+public:
+    static std::unique_ptr<spreadsheet::Workbook> create(int items, int movements,
+                                                         unsigned seed = 1);
+};

@@ -32,6 +32,7 @@ constexpr ErrorEntry kErrors[] = {
     {ErrorCode::ChangedOnDisk, 1004, "تغير الملف على القرص منذ فتحه"},
     {ErrorCode::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
     {ErrorCode::WindowLoadFailed, 1004, "تعذر تحميل النافذة الرئيسية"},
+    {ErrorCode::JournalFailed, 75, "تعذر حفظ بيانات الاسترجاع بجانب المصنف؛ احفظ المصنف الآن"},
 };
 
 const ErrorEntry &entry(ErrorCode code)

@@ -28,6 +28,7 @@ enum class ErrorCode
     ChangedOnDisk,    // the file was changed by another program since it was opened
     ComponentFailed,  // the spreadsheet component could not start
     WindowLoadFailed, // the main window could not be filled
+    JournalFailed,    // the recovery journal beside the workbook could not be written
 };
 
 // The number that the run-time error message shows for a code.

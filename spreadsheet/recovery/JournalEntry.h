@@ -1,0 +1,27 @@
+#pragma once
+
+#include "spreadsheet/Value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+namespace spreadsheet::recovery {
+
+// One change to a cell as the journal keeps it: which cell and the value written there.
+struct JournalEntry
+{
+    int sheet = 0;  // 1-based worksheet position
+    int row = 0;    // 1-based
+    int column = 0; // 1-based
+    Value value;
+
+    // The plaintext of a record, padded so that its size tells little about the text.
+    QByteArray encode() const;
+    // A record's plaintext; nothing when it is malformed or names an impossible cell.
+    static std::optional<JournalEntry> decode(QByteArrayView plain);
+
+    bool operator==(const JournalEntry &) const = default;
+};
+
+} // namespace spreadsheet::recovery

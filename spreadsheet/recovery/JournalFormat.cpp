@@ -1,0 +1,119 @@
+#include "spreadsheet/recovery/JournalFormat.h"
+
+#include "spreadsheet/crypto/PasswordKey.h"
+#include "spreadsheet/recovery/JournalCipher.h"
+
+#include <QtEndian>
+#include <openssl/crypto.h>
+
+namespace spreadsheet::recovery {
+
+namespace {
+
+constexpr char Magic[8] = {'M', 'K', 'Z', 'J', 'R', 'N', 'L', '\x1a'};
+constexpr quint32 Version = 1;
+// Keeps the journal key apart from every key Office derives from the same password hash.
+constexpr char BlockKey[8] = {'\x4a', '\x6f', '\x75', '\x72', '\x6e', '\x61', '\x6c', '\x01'};
+
+QByteArray recordAad(const JournalHeader &header, quint64 index)
+{
+    QByteArray aad = header.fixed;
+    char b[8];
+    qToLittleEndian(index, b);
+    aad.append(b, 8);
+    return aad;
+}
+
+} // namespace
+
+QByteArray JournalFormat::deriveKey(const QString &password, QByteArrayView salt, quint32 spinCount)
+{
+    const crypto::PasswordKey key(crypto::HashAlgorithm::Sha512, salt, password, spinCount);
+    return key.derive(QByteArrayView(BlockKey, sizeof BlockKey), 32);
+}
+
+QByteArray JournalFormat::header(QByteArrayView salt, QByteArrayView fileHash,
+                                 JournalCipher &cipher)
+{
+    if (salt.size() != SaltSize || fileHash.size() != FileHashSize)
+        return {};
+    QByteArray out(Magic, sizeof Magic);
+    char b[4];
+    qToLittleEndian(Version, b);
+    out.append(b, 4);
+    qToLittleEndian(SpinCount, b);
+    out.append(b, 4);
+    out.append(salt);
+    out.append(fileHash);
+    const QByteArray check = cipher.seal(out, {});
+    if (check.isEmpty())
+        return {};
+    out.append(check);
+    return out;
+}
+
+std::optional<JournalHeader> JournalFormat::parseHeader(QByteArrayView file)
+{
+    if (file.size() < HeaderSize || file.first(sizeof Magic) != QByteArrayView(Magic, sizeof Magic))
+        return std::nullopt;
+    const char *p = file.data() + sizeof Magic;
+    if (qFromLittleEndian<quint32>(p) != Version)
+        return std::nullopt;
+    JournalHeader h;
+    h.spinCount = qFromLittleEndian<quint32>(p + 4);
+    if (h.spinCount == 0 || h.spinCount > MaxSpinCount)
+        return std::nullopt;
+    h.salt = file.sliced(16, SaltSize).toByteArray();
+    h.fileHash = file.sliced(16 + SaltSize, FileHashSize).toByteArray();
+    h.fixed = file.first(FixedSize).toByteArray();
+    h.keyCheck = file.sliced(FixedSize, HeaderSize - FixedSize).toByteArray();
+    return h;
+}
+
+bool JournalFormat::keyFits(const JournalHeader &header, JournalCipher &cipher)
+{
+    return cipher.open(header.fixed, header.keyCheck).has_value();
+}
+
+QByteArray JournalFormat::record(const JournalHeader &header, quint64 index,
+                                 const JournalEntry &entry, JournalCipher &cipher)
+{
+    QByteArray plain = entry.encode();
+    const QByteArray sealed = cipher.seal(recordAad(header, index), plain);
+    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    if (sealed.isEmpty() || sealed.size() > qsizetype(MaxSealedSize))
+        return {};
+    QByteArray out(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(sealed.size()), out.data());
+    out.append(sealed);
+    return out;
+}
+
+JournalRecords JournalFormat::readRecords(QByteArrayView file, const JournalHeader &header,
+                                          JournalCipher &cipher)
+{
+    JournalRecords out;
+    qsizetype pos = HeaderSize;
+    out.end = pos;
+    while (file.size() - pos >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(file.data() + pos);
+        if (length < quint32(JournalCipher::Overhead) || length > MaxSealedSize ||
+            file.size() - pos - 4 < qsizetype(length))
+            break;
+        auto plain = cipher.open(recordAad(header, out.entries.size()),
+                                 file.sliced(pos + 4, qsizetype(length)));
+        if (!plain)
+            break;
+        auto entry = JournalEntry::decode(*plain);
+        OPENSSL_cleanse(plain->data(), size_t(plain->size()));
+        if (!entry)
+            break;
+        out.entries.push_back(std::move(*entry));
+        pos += 4 + qsizetype(length);
+        out.end = pos;
+    }
+    out.brokenTail = out.end < file.size();
+    return out;
+}
+
+} // namespace spreadsheet::recovery

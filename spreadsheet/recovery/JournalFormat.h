@@ -1,0 +1,66 @@
+#pragma once
+
+#include "spreadsheet/recovery/JournalEntry.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace spreadsheet::recovery {
+
+class JournalCipher;
+
+// The fixed start of a journal file. Every record is authenticated together with it, so a
+// record cannot be moved into another journal or a header edited under its records.
+struct JournalHeader
+{
+    quint32 spinCount = 0;
+    QByteArray salt;     // of the key derivation
+    QByteArray fileHash; // SHA-256 of the workbook file the records apply to
+    QByteArray fixed;    // the header bytes up to the key check
+    QByteArray keyCheck; // an empty block sealed with the key: tells a wrong password at once
+};
+
+// What a journal's records gave: the entries of the whole records in order, and where they end.
+struct JournalRecords
+{
+    std::vector<JournalEntry> entries;
+    qsizetype end = 0;       // file offset after the last whole record
+    bool brokenTail = false; // bytes after it were ignored (a write cut short, or damage)
+};
+
+// The layout of a journal file: magic, version, key-derivation parameters, salt, the workbook's
+// hash and the key check; then the records, each a 32-bit length and one sealed block.
+class JournalFormat
+{
+public:
+    static constexpr int SaltSize = 16;
+    static constexpr int FileHashSize = 32;
+    static constexpr int FixedSize = 8 + 4 + 4 + SaltSize + FileHashSize;
+    static constexpr int HeaderSize = FixedSize + 28; // + the key check's nonce and tag
+    static constexpr quint32 SpinCount = 100000;
+    // A hostile header must not make opening the journal take hours.
+    static constexpr quint32 MaxSpinCount = 10000000;
+    // Far above the largest record (a cell of 32,767 characters).
+    static constexpr quint32 MaxSealedSize = 1 << 20;
+
+    // The key of a journal: the Office password hash (SHA-512, spinCount rounds over the
+    // UTF-16LE password and salt) with a block key of the journal's own.
+    static QByteArray deriveKey(const QString &password, QByteArrayView salt, quint32 spinCount);
+
+    // A whole header; empty when the cipher fails.
+    static QByteArray header(QByteArrayView salt, QByteArrayView fileHash, JournalCipher &cipher);
+    static std::optional<JournalHeader> parseHeader(QByteArrayView file);
+    static bool keyFits(const JournalHeader &header, JournalCipher &cipher);
+
+    // One record as appended to the file; index is its position among the records (from 0).
+    static QByteArray record(const JournalHeader &header, quint64 index, const JournalEntry &entry,
+                             JournalCipher &cipher);
+    // The records after the header, up to the first one that is cut short or fails to open.
+    static JournalRecords readRecords(QByteArrayView file, const JournalHeader &header,
+                                      JournalCipher &cipher);
+};
+
+} // namespace spreadsheet::recovery

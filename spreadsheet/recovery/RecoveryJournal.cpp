@@ -1,0 +1,418 @@
+#include "spreadsheet/recovery/RecoveryJournal.h"
+
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/recovery/JournalCipher.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace spreadsheet::recovery {
+
+namespace {
+
+constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Open journals, for syncAll() and forWorkbook().
+struct Registry
+{
+    QMutex mutex;
+    std::vector<RecoveryJournal *> journals;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+// SHA-256 of the file's bytes; all zeros when there is no file to read.
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray(JournalFormat::FileHashSize, '\0');
+    return hash.result();
+}
+
+bool syncData(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    int result;
+    do {
+        result = ::fdatasync(file.handle());
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// Renames over an existing file in one step.
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// Makes a rename in the folder durable; some file systems cannot, which is no failure.
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// The journal bytes, or nothing when there is no journal file.
+std::optional<QByteArray> readJournal(const QString &path, Error &error)
+{
+    QFile f(path);
+    if (!f.exists())
+        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = Error{ErrorCode::JournalFailed, f.errorString()};
+        return std::nullopt;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFile::NoError) {
+        error = Error{ErrorCode::JournalFailed, f.errorString()};
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// A journal file read against the workbook file it lies beside.
+struct Examined
+{
+    JournalInspection inspection;
+    std::optional<JournalHeader> header;
+    std::unique_ptr<JournalCipher> cipher; // set when the journal belongs and the key fits
+    JournalRecords records;
+};
+
+Examined examine(const QByteArray &bytes, const QByteArray &workbookHash, const QString &password)
+{
+    Examined e;
+    e.header = JournalFormat::parseHeader(bytes);
+    if (!e.header) {
+        e.inspection.state = JournalState::Unreadable;
+        return e;
+    }
+    if (e.header->fileHash != workbookHash) {
+        e.inspection.state = JournalState::Foreign;
+        return e;
+    }
+    QByteArray key = JournalFormat::deriveKey(password, e.header->salt, e.header->spinCount);
+    auto cipher = std::make_unique<JournalCipher>(key);
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    if (!JournalFormat::keyFits(*e.header, *cipher)) {
+        e.inspection.state = JournalState::Unreadable;
+        return e;
+    }
+    e.records = JournalFormat::readRecords(bytes, *e.header, *cipher);
+    e.cipher = std::move(cipher);
+    e.inspection.changes = int(e.records.entries.size());
+    e.inspection.brokenTail = e.records.brokenTail;
+    e.inspection.state = e.records.entries.empty() ? JournalState::Clean : JournalState::Pending;
+    return e;
+}
+
+int sheetPosition(const Workbook &book, const Worksheet &sheet)
+{
+    for (int i = 1; i <= book.worksheetCount(); ++i) {
+        if (book.Worksheets(i) == &sheet)
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString RecoveryJournal::journalPath(const QString &workbookPath)
+{
+    return workbookPath + QStringLiteral(".journal");
+}
+
+JournalInspection RecoveryJournal::inspect(const QString &workbookPath, const QString &password)
+{
+    Error error;
+    const auto bytes = readJournal(journalPath(workbookPath), error);
+    if (!bytes) {
+        JournalInspection unreadable;
+        if (error.code != ErrorCode::None)
+            unreadable.state = JournalState::Unreadable;
+        return unreadable;
+    }
+    return examine(*bytes, fileHash(workbookPath), password).inspection;
+}
+
+RecoveryJournal::RecoveryJournal(Workbook &book, QString path)
+    : m_book(&book), m_path(std::move(path))
+{
+}
+
+Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
+                                                                 const QString &password)
+{
+    const QString workbookPath = book.FullName();
+    if (workbookPath.isEmpty())
+        return Error{ErrorCode::FileMissing, QStringLiteral("workbook has no file")};
+    std::unique_ptr<RecoveryJournal> journal(new RecoveryJournal(book, journalPath(workbookPath)));
+    const QByteArray hash = fileHash(workbookPath);
+
+    Error error;
+    const auto bytes = readJournal(journal->m_path, error);
+    if (error.code != ErrorCode::None)
+        return error;
+    if (bytes) {
+        Examined e = examine(*bytes, hash, password);
+        journal->m_found = e.inspection;
+        if (e.cipher) {
+            journal->m_header = std::move(*e.header);
+            journal->m_cipher = std::move(e.cipher);
+            journal->m_pending = std::move(e.records.entries);
+            journal->m_next = journal->m_pending.size();
+            if (Status s = journal->continueFile(e.records.end); !s)
+                return s.error();
+        } else if (Status s = journal->moveAside(); !s) {
+            return s.error();
+        }
+    }
+    if (!journal->m_cipher) {
+        QByteArray salt(JournalFormat::SaltSize, Qt::Uninitialized);
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+            return Error{ErrorCode::JournalFailed, QStringLiteral("no random salt")};
+        QByteArray key = JournalFormat::deriveKey(password, salt, JournalFormat::SpinCount);
+        journal->m_cipher = std::make_unique<JournalCipher>(key);
+        OPENSSL_cleanse(key.data(), size_t(key.size()));
+        journal->m_header.salt = salt;
+        if (Status s = journal->start(hash); !s)
+            return s.error();
+    }
+
+    book.addObserver(journal.get());
+    Registry &r = registry();
+    const QMutexLocker lock(&r.mutex);
+    r.journals.push_back(journal.get());
+    return journal;
+}
+
+RecoveryJournal::~RecoveryJournal()
+{
+    {
+        Registry &r = registry();
+        const QMutexLocker lock(&r.mutex);
+        r.journals.erase(std::remove(r.journals.begin(), r.journals.end(), this), r.journals.end());
+    }
+    if (m_book)
+        m_book->removeObserver(this);
+    if (m_file.isOpen() && m_dirty)
+        syncData(m_file);
+}
+
+Error RecoveryJournal::fail(const QString &what)
+{
+    if (m_failure.code == ErrorCode::None)
+        m_failure = Error{ErrorCode::JournalFailed, what};
+    return m_failure;
+}
+
+// A new journal file holding only a header: written beside, flushed and renamed over the old one,
+// so the journal is never seen half made.
+Status RecoveryJournal::start(const QByteArray &fileHash)
+{
+    m_file.close();
+    const QByteArray header = JournalFormat::header(m_header.salt, fileHash, *m_cipher);
+    auto parsed = JournalFormat::parseHeader(header);
+    if (!parsed)
+        return fail(QStringLiteral("header not sealed"));
+
+    const QString fresh = m_path + QStringLiteral(".new");
+    QFile file(fresh);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, OwnerOnly))
+        return fail(file.errorString());
+    const bool written = file.write(header) == header.size() && syncData(file);
+    file.close();
+    if (!written || !replaceFile(fresh, m_path)) {
+        QFile::remove(fresh);
+        return fail(QStringLiteral("new journal not written"));
+    }
+    syncFolder(QFileInfo(m_path).absolutePath());
+
+    m_header = std::move(*parsed);
+    m_next = 0;
+    m_dirty = false;
+    m_pending.clear();
+    return continueFile(header.size());
+}
+
+// Opens the journal for appending after its last whole record; a record cut short is dropped.
+Status RecoveryJournal::continueFile(qsizetype validEnd)
+{
+    m_file.close();
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, OwnerOnly))
+        return fail(m_file.errorString());
+    if (m_file.size() != validEnd) {
+        if (!m_file.resize(validEnd) || !syncData(m_file))
+            return fail(m_file.errorString());
+    }
+    return {};
+}
+
+Status RecoveryJournal::moveAside()
+{
+    m_file.close();
+    if (!QFile::exists(m_path))
+        return {};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = m_path + QLatin1Char('.') + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = m_path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_path, target))
+        return fail(QStringLiteral("journal not set aside"));
+    syncFolder(QFileInfo(m_path).absolutePath());
+    m_setAsidePath = target;
+    return {};
+}
+
+Result<int> RecoveryJournal::restore()
+{
+    const int sheets = m_book->worksheetCount();
+    for (const JournalEntry &e : m_pending) {
+        if (e.sheet > sheets)
+            return Error{ErrorCode::DamagedFile, QStringLiteral("journal names a missing sheet")};
+    }
+    const int count = int(m_pending.size());
+    m_replaying = true;
+    try {
+        for (const JournalEntry &e : m_pending)
+            m_book->Worksheets(e.sheet)->setValue(e.row, e.column, e.value);
+    } catch (const RuntimeError &error) {
+        m_replaying = false;
+        m_pending.clear();
+        return error.error();
+    }
+    m_replaying = false;
+    m_pending.clear();
+    return count;
+}
+
+Status RecoveryJournal::setAside()
+{
+    const QByteArray hash = m_header.fileHash;
+    if (Status s = moveAside(); !s)
+        return s;
+    m_failure = {};
+    return start(hash);
+}
+
+Status RecoveryJournal::sync()
+{
+    if (m_failure.code != ErrorCode::None)
+        return m_failure;
+    if (m_dirty) {
+        if (!syncData(m_file))
+            return fail(m_file.errorString());
+        m_dirty = false;
+    }
+    return {};
+}
+
+Status RecoveryJournal::reset()
+{
+    const QString target = journalPath(m_book->FullName());
+    if (target != m_path) {
+        // Saved under another name: the old journal still belongs to the old file.
+        if (m_dirty)
+            syncData(m_file);
+        m_file.close();
+        m_path = target;
+    }
+    m_failure = {};
+    return start(fileHash(m_book->FullName()));
+}
+
+Status RecoveryJournal::syncAll()
+{
+    Registry &r = registry();
+    const QMutexLocker lock(&r.mutex);
+    Status first;
+    for (RecoveryJournal *j : r.journals) {
+        Status s = j->sync();
+        if (!s && first.ok())
+            first = s;
+    }
+    return first;
+}
+
+RecoveryJournal *RecoveryJournal::forWorkbook(const Workbook *book)
+{
+    Registry &r = registry();
+    const QMutexLocker lock(&r.mutex);
+    for (RecoveryJournal *j : r.journals) {
+        if (j->m_book == book)
+            return j;
+    }
+    return nullptr;
+}
+
+void RecoveryJournal::cellChanged(Worksheet &sheet, int row, int column, const Value &before,
+                                  const Value &after)
+{
+    Q_UNUSED(before);
+    if (m_replaying || m_failure.code != ErrorCode::None)
+        return;
+    // Once a change is missing, later records would restore a state that never existed: the
+    // journal stops until the next save and sync() says so.
+    const int position = sheetPosition(*m_book, sheet);
+    if (position == 0) {
+        fail(QStringLiteral("change in a sheet of another workbook"));
+        return;
+    }
+    const QByteArray record =
+        JournalFormat::record(m_header, m_next, {position, row, column, after}, *m_cipher);
+    if (record.isEmpty()) {
+        fail(QStringLiteral("record not sealed"));
+        return;
+    }
+    const qint64 end = m_file.size();
+    if (m_file.write(record) != record.size()) {
+        fail(m_file.errorString());
+        m_file.resize(end); // a part written before the disk filled is no record
+        return;
+    }
+    ++m_next;
+    m_dirty = true;
+}
+
+} // namespace spreadsheet::recovery

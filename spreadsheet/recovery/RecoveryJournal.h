@@ -1,0 +1,121 @@
+#pragma once
+
+#include "spreadsheet/CellObserver.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/recovery/JournalEntry.h"
+#include "spreadsheet/recovery/JournalFormat.h"
+
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace spreadsheet {
+class Workbook;
+}
+
+namespace spreadsheet::recovery {
+
+class JournalCipher;
+
+// What lies beside a workbook file from an earlier run.
+enum class JournalState
+{
+    NoJournal,  // nothing there
+    Clean,      // a journal of this file holding no change
+    Pending,    // a journal of this file holding changes that were never saved
+    Foreign,    // a journal of another version of the file: never applied
+    Unreadable, // damaged, or the password does not open it
+};
+
+struct JournalInspection
+{
+    JournalState state = JournalState::NoJournal;
+    int changes = 0;         // whole records that a restore would apply
+    bool brokenTail = false; // a record cut short (the program died while writing) was dropped
+};
+
+// The recovery journal of an open workbook: every change made to a cell is appended at once, as
+// one AES-256-GCM record, to the file beside the workbook (path + ".journal"), so that a crash
+// loses nothing that was written; sync() puts it on the disk before the program reports success.
+// The key comes from the workbook password and a random salt; the file holds neither the
+// password nor a readable cell. A successful save empties the journal (reset()).
+//
+// Start-up, after the workbook is open:
+//     auto journal = RecoveryJournal::attach(*book, password);
+//     if (journal && journal.value()->pendingChanges() > 0)
+//         ask() ? journal.value()->restore() : journal.value()->setAside();
+// and before every success message: RecoveryJournal::syncAll().
+//
+// The journal must be destroyed before its workbook.
+class RecoveryJournal final : public CellObserver
+{
+public:
+    static QString journalPath(const QString &workbookPath);
+
+    // What an earlier run left beside the file, without touching anything.
+    static JournalInspection inspect(const QString &workbookPath, const QString &password);
+
+    // Starts recording the changes of an open workbook. A journal of the same file from an
+    // earlier run is continued: its changes wait for restore() or setAside(). Any other journal
+    // there (foreign, damaged, another password) is set aside first and never applied.
+    // Errors: FileMissing (the workbook has no file), JournalFailed.
+    static Result<std::unique_ptr<RecoveryJournal>> attach(Workbook &book, const QString &password);
+    ~RecoveryJournal() override;
+    RecoveryJournal(const RecoveryJournal &) = delete;
+    RecoveryJournal &operator=(const RecoveryJournal &) = delete;
+
+    // What attach() found beside the file.
+    const JournalInspection &found() const { return m_found; }
+    // Where attach() or setAside() moved an earlier journal, or empty.
+    QString setAsidePath() const { return m_setAsidePath; }
+    int pendingChanges() const { return int(m_pending.size()); }
+
+    // Writes the changes of the earlier run into the workbook, in order; the workbook then shows
+    // them as unsaved. They stay in the journal (they are not recorded twice). Returns their
+    // number. Error: DamagedFile (a change names a cell the workbook does not have; nothing is
+    // applied).
+    Result<int> restore();
+    // Moves the journal's file aside under a timestamped name (kept, never applied) and starts
+    // an empty one: for changes the user declined.
+    Status setAside();
+    // Puts what was appended on the disk. Errors: JournalFailed (a change could not be written
+    // since the last reset, or the disk refused the flush).
+    Status sync();
+    // After a successful save, or when the user drops the unsaved changes: an empty journal for
+    // the file as it is now on disk.
+    Status reset();
+
+    QString path() const { return m_path; }
+    Workbook *workbook() const { return m_book; }
+
+    // sync() of every open journal: called before any success message is shown.
+    static Status syncAll();
+    // The journal attached to a workbook, or null.
+    static RecoveryJournal *forWorkbook(const Workbook *book);
+
+    void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
+                     const Value &after) override;
+
+private:
+    RecoveryJournal(Workbook &book, QString path);
+    Status start(const QByteArray &fileHash);
+    Status continueFile(qsizetype validEnd);
+    Status moveAside();
+    Error fail(const QString &what); // the first failure sticks until reset()
+
+    Workbook *m_book;
+    QString m_path;
+    QFile m_file;
+    std::unique_ptr<JournalCipher> m_cipher;
+    JournalHeader m_header;
+    quint64 m_next = 0; // index of the next record
+    std::vector<JournalEntry> m_pending;
+    JournalInspection m_found;
+    QString m_setAsidePath;
+    Error m_failure;
+    bool m_dirty = false;
+    bool m_replaying = false;
+};
+
+} // namespace spreadsheet::recovery

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace spreadsheet::recovery {
+
+// One writer per workbook: a lock file beside it (path + ".lock") holding the process id and
+// host of the copy of the program that has it open. A lock left by a process that no longer
+// runs on this host is taken over; a lock never goes stale by age alone, since a copy of the
+// program may stay open for days.
+class WorkbookLock
+{
+public:
+    struct Holder
+    {
+        qint64 pid = 0;
+        QString host;
+    };
+
+    explicit WorkbookLock(const QString &workbookPath);
+    ~WorkbookLock(); // unlocks
+    WorkbookLock(const WorkbookLock &) = delete;
+    WorkbookLock &operator=(const WorkbookLock &) = delete;
+
+    static QString lockPath(const QString &workbookPath);
+
+    // Takes the lock without waiting. Errors: Locked (another live process holds it; the detail
+    // names its process id and host), FileUnreadable (the lock file cannot be made there).
+    Status tryLock();
+    void unlock();
+    bool isLocked() const;
+    // Who holds the lock now, as its file says.
+    std::optional<Holder> holder() const;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace spreadsheet::recovery

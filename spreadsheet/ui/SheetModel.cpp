@@ -1,0 +1,161 @@
+#include "spreadsheet/ui/SheetModel.h"
+
+#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace spreadsheet {
+
+namespace {
+
+int rowsFor(int lastRow)
+{
+    return std::clamp(lastRow + SheetModel::kSpareRows, SheetModel::kMinRows, kMaxRows);
+}
+
+int columnsFor(int lastColumn)
+{
+    return std::clamp(lastColumn + SheetModel::kSpareColumns, SheetModel::kMinColumns, kMaxColumns);
+}
+
+// An error value shows its code; everything else its default conversion.
+QString displayText(const Value &v)
+{
+    return v.isError() ? v.asText() : v.toText();
+}
+
+} // namespace
+
+SheetModel::SheetModel(Worksheet *sheet, QObject *parent)
+    : QAbstractTableModel(parent), m_sheet(sheet), m_rows(rowsFor(sheet->lastRow())),
+      m_columns(columnsFor(sheet->lastColumn()))
+{
+    if (Workbook *book = m_sheet->Parent())
+        book->addObserver(this);
+}
+
+SheetModel::~SheetModel()
+{
+    if (Workbook *book = m_sheet->Parent())
+        book->removeObserver(this);
+}
+
+int SheetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int SheetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QString SheetModel::cellText(int row, int column) const
+{
+    return displayText(m_sheet->value(row, column));
+}
+
+QVariant SheetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cellText(index.row() + 1, index.column() + 1);
+    case Qt::TextAlignmentRole: {
+        const Value v = m_sheet->value(index.row() + 1, index.column() + 1);
+        switch (v.kind()) {
+        case Value::Kind::Number:
+            // Mirrored in a right-to-left sheet, as spreadsheet programs do.
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case Value::Kind::Boolean:
+        case Value::Kind::Error:
+            return int(Qt::AlignHCenter | Qt::AlignVCenter);
+        case Value::Kind::Text:
+            // A text starts on the side its own script reads from, whatever the sheet's direction.
+            return int(Qt::AlignAbsolute | Qt::AlignVCenter |
+                       (v.asText().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+        case Value::Kind::Empty:
+            break;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole)
+        return orientation == Qt::Horizontal ? columnLetters(section + 1)
+                                             : QString::number(section + 1);
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int row = index.row() + 1, column = index.column() + 1;
+    const QString typed = value.toString();
+    // Leaving a cell's editor without changing it neither rounds the number shown nor marks the
+    // workbook changed.
+    if (typed == cellText(row, column))
+        return true;
+    if (typed.size() > kMaxTextLength) {
+        emit editRefused(Error{ErrorCode::TextTooLong, {}}.message());
+        return false;
+    }
+    try {
+        m_sheet->setValue(row, column, Value::fromTyped(typed));
+    } catch (const RuntimeError &e) {
+        emit editRefused(e.error().message());
+        return false;
+    }
+    return true;
+}
+
+void SheetModel::clearCells(int top, int left, int bottom, int right)
+{
+    std::vector<std::pair<int, int>> filled;
+    for (int column = left; column <= right; ++column)
+        m_sheet->forEachValue(column, top, bottom,
+                              [&](int row, const Value &) { filled.emplace_back(row, column); });
+    for (const auto &[row, column] : filled)
+        m_sheet->setValue(row, column, Value());
+}
+
+void SheetModel::cellChanged(Worksheet &sheet, int row, int column, const Value &, const Value &)
+{
+    if (&sheet != m_sheet)
+        return;
+    if (const int rows = std::max(m_rows, rowsFor(row)); rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (const int columns = std::max(m_columns, columnsFor(column)); columns > m_columns) {
+        beginInsertColumns({}, m_columns, columns - 1);
+        m_columns = columns;
+        endInsertColumns();
+    }
+    const QModelIndex cell = index(row - 1, column - 1);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole, Qt::TextAlignmentRole});
+}
+
+} // namespace spreadsheet

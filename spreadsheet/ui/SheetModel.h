@@ -1,0 +1,55 @@
+#pragma once
+
+#include "spreadsheet/CellObserver.h"
+
+#include <QAbstractTableModel>
+
+namespace spreadsheet {
+
+class Worksheet;
+
+// The cells of one worksheet as a grid: column headers A, B, C..., row headers 1, 2, 3..., each
+// cell showing the default conversion of its value. The grid reaches a little past the last used
+// cell and grows as cells fill. It follows every change to the sheet as it happens, and an edit
+// is written as typed input through Worksheet::setValue like any other change.
+class SheetModel : public QAbstractTableModel, private CellObserver
+{
+    Q_OBJECT
+public:
+    static constexpr int kSpareRows = 100;
+    static constexpr int kMinRows = 1000;
+    static constexpr int kSpareColumns = 5;
+    static constexpr int kMinColumns = 26;
+
+    explicit SheetModel(Worksheet *sheet, QObject *parent = nullptr);
+    ~SheetModel() override;
+
+    Worksheet *sheet() const { return m_sheet; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Empties every cell that holds a value in the block of grid cells.
+    void clearCells(int top, int left, int bottom, int right);
+
+signals:
+    // An edit was not written; the text is the run-time error message. Emitted from inside the
+    // editor's commit, so a receiver shows it later rather than opening a box there.
+    void editRefused(const QString &message);
+
+private:
+    void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
+                     const Value &after) override;
+    QString cellText(int row, int column) const;
+
+    Worksheet *m_sheet;
+    int m_rows;
+    int m_columns;
+};
+
+} // namespace spreadsheet

@@ -1,0 +1,252 @@
+#include "spreadsheet/ui/SpreadsheetWindow.h"
+
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/ui/CellDelegate.h"
+#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/SaveFlow.h"
+#include "spreadsheet/ui/SheetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace spreadsheet {
+
+SpreadsheetWindow::SpreadsheetWindow(Application *app, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_tabs(new QTabWidget(this))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    setCentralWidget(m_tabs);
+    resize(960, 640);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ملف"));
+    QAction *saveAction = file->addAction(QStringLiteral("حفظ"));
+    saveAction->setShortcut(QKeySequence::Save);
+    connect(saveAction, &QAction::triggered, this, [this] { (void)save(); });
+    file->addSeparator();
+    QAction *closeAction = file->addAction(QStringLiteral("إغلاق"));
+    closeAction->setShortcut(QKeySequence::Close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+
+    if (m_app) {
+        connect(m_app, &Application::visibleChanged, this, &SpreadsheetWindow::follow);
+        if (m_app->Visible())
+            follow(true);
+    }
+    updateTitle();
+}
+
+SpreadsheetWindow::~SpreadsheetWindow()
+{
+    releaseWorkbook();
+}
+
+void SpreadsheetWindow::setWorkbook(Workbook *book)
+{
+    if (book == m_book && (!book || sheetCount() == book->worksheetCount()))
+        return;
+    const int current = currentSheet();
+    if (m_book)
+        m_book->removeObserver(this);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    qDeleteAll(m_views);
+    m_views.clear();
+    qDeleteAll(m_models);
+    m_models.clear();
+
+    const bool same = book == m_book;
+    m_book = book;
+    if (m_book) {
+        m_book->addObserver(this);
+        for (int i = 1; i <= m_book->worksheetCount(); ++i)
+            addSheetTab(i);
+        if (same)
+            setCurrentSheet(current);
+    }
+    updateTitle();
+}
+
+void SpreadsheetWindow::addSheetTab(int position)
+{
+    Worksheet *sheet = m_book->Worksheets(position);
+    auto *model = new SheetModel(sheet, this);
+    auto *view = new QTableView;
+    view->setModel(model);
+    view->setItemDelegate(new CellDelegate(view));
+    view->setLayoutDirection(sheet->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    view->setWordWrap(false);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    // Fixed, equal row heights: the view never measures rows, so a sheet of a million rows
+    // scrolls as fast as an empty one.
+    QHeaderView *rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setDefaultSectionSize(90);
+
+    auto *clear = new QAction(view);
+    clear->setShortcut(QKeySequence::Delete);
+    clear->setShortcutContext(Qt::WidgetShortcut);
+    connect(clear, &QAction::triggered, this, [this, view] { clearSelection(view); });
+    view->addAction(clear);
+
+    // The message waits until the editor has closed, so that the box does not steal the
+    // editor's focus in the middle of its commit.
+    connect(
+        model, &SheetModel::editRefused, this,
+        [this](const QString &message) { Prompt::tell(this, QMessageBox::Critical, message); },
+        Qt::QueuedConnection);
+
+    m_models.push_back(model);
+    m_views.push_back(view);
+    m_tabs->addTab(view, sheet->Name());
+}
+
+void SpreadsheetWindow::refreshTabNames()
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabText(i, m_models[i]->sheet()->Name());
+}
+
+void SpreadsheetWindow::setLastWindow(bool last)
+{
+    m_lastWindow = last;
+    if (last)
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+int SpreadsheetWindow::sheetCount() const
+{
+    return int(m_views.size());
+}
+
+QTableView *SpreadsheetWindow::view(int position) const
+{
+    return position >= 1 && position <= sheetCount() ? m_views[position - 1] : nullptr;
+}
+
+SheetModel *SpreadsheetWindow::model(int position) const
+{
+    return position >= 1 && position <= sheetCount() ? m_models[position - 1] : nullptr;
+}
+
+int SpreadsheetWindow::currentSheet() const
+{
+    return m_tabs->currentIndex() + 1;
+}
+
+void SpreadsheetWindow::setCurrentSheet(int position)
+{
+    if (position >= 1 && position <= sheetCount())
+        m_tabs->setCurrentIndex(position - 1);
+}
+
+void SpreadsheetWindow::follow(bool visible)
+{
+    if (!visible) {
+        hide();
+        return;
+    }
+    // Binding the workbook it already shows changes nothing: tab, selection and scroll stay.
+    setWorkbook(m_app->ActiveWorkbook());
+    refreshTabNames();
+    updateTitle();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void SpreadsheetWindow::commitEdit()
+{
+    QTableView *view = this->view(currentSheet());
+    if (!view)
+        return;
+    // The grid sets no index widgets of its own, so a widget on the current cell is its editor.
+    const QModelIndex index = view->currentIndex();
+    QWidget *editor = view->indexWidget(index);
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool SpreadsheetWindow::save()
+{
+    commitEdit();
+    const bool saved = SaveFlow::save(m_book, this);
+    updateTitle();
+    return saved;
+}
+
+void SpreadsheetWindow::clearSelection(QTableView *view)
+{
+    auto *model = qobject_cast<SheetModel *>(view->model());
+    if (!model)
+        return;
+    const QItemSelection selection = view->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        model->clearCells(range.top() + 1, range.left() + 1, range.bottom() + 1, range.right() + 1);
+}
+
+void SpreadsheetWindow::updateTitle()
+{
+    const QString path = m_book ? m_book->FullName() : QString();
+    const QString name = path.isEmpty() ? QStringLiteral("مصنف") : QFileInfo(path).fileName();
+    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowModified(m_book && !m_book->Saved());
+}
+
+void SpreadsheetWindow::cellChanged(Worksheet &, int, int, const Value &, const Value &)
+{
+    if (!isWindowModified() && m_book && !m_book->Saved())
+        setWindowModified(true);
+}
+
+void SpreadsheetWindow::changeEvent(QEvent *event)
+{
+    // Another part of the program may have saved the workbook meanwhile.
+    if (event->type() == QEvent::ActivationChange)
+        updateTitle();
+    QMainWindow::changeEvent(event);
+}
+
+void SpreadsheetWindow::closeEvent(QCloseEvent *event)
+{
+    commitEdit();
+    if (!m_lastWindow) {
+        event->accept();
+        if (m_app)
+            m_app->setVisible(false);
+        return;
+    }
+    const QuitAnswer answer =
+        m_app ? SaveFlow::askToSaveAll(m_app, this) : SaveFlow::askToSave(m_book, this);
+    if (answer == QuitAnswer::Cancel) {
+        event->ignore();
+        updateTitle();
+        return;
+    }
+    event->accept();
+    if (m_app)
+        m_app->setVisible(false);
+    emit quitConfirmed();
+    QCoreApplication::exit(0);
+}
+
+} // namespace spreadsheet

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "spreadsheet/CellObserver.h"
+
+#include <QMainWindow>
+#include <vector>
+
+class QTabWidget;
+class QTableView;
+
+namespace spreadsheet {
+
+class Application;
+class SheetModel;
+class Workbook;
+
+// The spreadsheet component's own window: one tab per worksheet, each a grid of live, editable
+// cells, laid out right to left when its sheet is. It follows Application::Visible: shown and
+// raised when it turns true, hidden when it turns false, and the user closing it turns it false.
+//
+// While the program's main window is open, closing this window only hides it. In last-window
+// mode (after the main window has gone and left the spreadsheet open) it stands for the whole
+// program: closing it asks about unsaved changes, and unless the user cancels, the process ends.
+//
+// Destroy it before the Application whose workbooks it shows.
+class SpreadsheetWindow : public QMainWindow, private CellObserver
+{
+    Q_OBJECT
+public:
+    explicit SpreadsheetWindow(Application *app, QWidget *parent = nullptr);
+    ~SpreadsheetWindow() override;
+
+    Workbook *workbook() const { return m_book; }
+    // Shows another workbook; null shows none. Showing the window binds the active workbook.
+    void setWorkbook(Workbook *book);
+    // Lets go of the workbook before it is closed.
+    void releaseWorkbook() { setWorkbook(nullptr); }
+
+    bool lastWindow() const { return m_lastWindow; }
+    // In last-window mode the process ends when this window closes, and only then: Qt's own
+    // quit on the last window closed is switched off, since it would race the question.
+    void setLastWindow(bool last);
+
+    // 1-based positions, as Workbook::Worksheets counts them.
+    int sheetCount() const;
+    QTableView *view(int position) const;
+    SheetModel *model(int position) const;
+    int currentSheet() const;
+    void setCurrentSheet(int position);
+
+    // Saves through SaveFlow (the changed-on-disk question, the error message). What Ctrl+S does.
+    bool save();
+
+public slots:
+    // The file name, with the unsaved marker while the workbook has unsaved changes.
+    void updateTitle();
+
+signals:
+    // Last-window mode: the user closed the window and did not cancel; the process is ending.
+    void quitConfirmed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void follow(bool visible);
+    void addSheetTab(int position);
+    void refreshTabNames();
+    void commitEdit();
+    void clearSelection(QTableView *view);
+    void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
+                     const Value &after) override;
+
+    Application *m_app;
+    Workbook *m_book = nullptr;
+    QTabWidget *m_tabs;
+    std::vector<QTableView *> m_views;
+    std::vector<SheetModel *> m_models;
+    bool m_lastWindow = false;
+};
+
+} // namespace spreadsheet

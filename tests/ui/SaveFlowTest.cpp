@@ -1,0 +1,307 @@
+#include "PromptRecorder.h"
+
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/ui/QuitController.h"
+#include "spreadsheet/ui/SaveFlow.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace spreadsheet;
+
+namespace {
+
+const QString kOld = QStringLiteral("قديم");
+const QString kNew = QStringLiteral("جديد");
+
+// A workbook saved to a file of its own (in a folder of its own, which a test may take away),
+// open in an application, with the window following it.
+struct Setup
+{
+    QTemporaryDir dir;
+    QString folder;
+    QString path;
+    Application app;
+    Workbook *book = nullptr;
+    std::unique_ptr<SpreadsheetWindow> window;
+
+    Setup()
+    {
+        folder = dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        path = folder + QStringLiteral("/zovil.xlsx");
+        auto made = std::make_unique<Workbook>();
+        made->addWorksheet(QStringLiteral("الحركات"))->setRightToLeft(true);
+        made->addWorksheet(QStringLiteral("الأصناف"))->setRightToLeft(true);
+        made->Worksheets(1)->setValue(1, 1, Value::text(kOld));
+        if (!made->saveAs(path, {}).ok())
+            qFatal("cannot write the test workbook");
+        book = app.Workbooks().add(std::move(made));
+        window = std::make_unique<SpreadsheetWindow>(&app);
+        app.setVisible(true);
+    }
+    void edit() { book->Worksheets(1)->setValue(1, 1, Value::text(kNew)); }
+    Value onDisk() const
+    {
+        auto back = Workbook::open(path, {});
+        return back ? back.value()->Worksheets(1)->value(1, 1)
+                    : Value::error(QStringLiteral("#FILE"));
+    }
+};
+
+QList<QMessageBox::StandardButton> buttons(const QList<int> &list)
+{
+    QList<QMessageBox::StandardButton> out;
+    for (int b : list)
+        out.append(QMessageBox::StandardButton(b));
+    return out;
+}
+
+bool isSaveQuestion(const PromptRequest &r)
+{
+    return r.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel) &&
+           r.text.contains(QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟"));
+}
+
+bool isOverwriteQuestion(const PromptRequest &r)
+{
+    return r.buttons == (QMessageBox::Yes | QMessageBox::No) && r.defaultButton == QMessageBox::No;
+}
+
+bool isErrorMessage(const PromptRequest &r, ErrorCode code)
+{
+    return r.icon == QMessageBox::Critical && r.buttons == QMessageBox::Ok &&
+           r.text.contains(QString::number(errorNumber(code))) && r.text.contains(errorText(code));
+}
+
+} // namespace
+
+class SaveFlowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ctrlSSaves_data();
+    void ctrlSSaves();
+    void lastWindowClose_data();
+    void lastWindowClose();
+    void changedOnDisk_data();
+    void changedOnDisk();
+    void failedSaveKeepsChanges_data();
+    void failedSaveKeepsChanges();
+    void quit_data();
+    void quit();
+};
+
+void SaveFlowTest::ctrlSSaves_data()
+{
+    QTest::addColumn<bool>("editorOpen");
+    QTest::newRow("edit finished") << false;
+    QTest::newRow("editor still open") << true;
+}
+
+void SaveFlowTest::ctrlSSaves()
+{
+    QFETCH(bool, editorOpen);
+
+    Setup s;
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+    PromptRecorder prompts;
+    QTableView *view = s.window->view(1);
+    const QModelIndex a1 = view->model()->index(0, 0);
+    view->setCurrentIndex(a1);
+    view->edit(a1);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(a1));
+    QVERIFY(editor);
+    editor->setText(kNew);
+    if (!editorOpen)
+        QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(s.window->isWindowModified(), !editorOpen);
+
+    QTest::keySequence(s.window.get(), QKeySequence::Save);
+
+    QCOMPARE(prompts.asked.size(), 0);
+    QCOMPARE(s.onDisk(), Value::text(kNew));
+    QVERIFY(s.book->Saved());
+    QVERIFY(!s.window->isWindowModified());
+    QVERIFY(s.window->windowTitle().startsWith(QStringLiteral("zovil.xlsx")));
+}
+
+void SaveFlowTest::lastWindowClose_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("onDisk");
+    QTest::addColumn<bool>("quits");
+
+    QTest::newRow("save") << true << QList<int>{QMessageBox::Save} << kNew << true;
+    QTest::newRow("don't save") << true << QList<int>{QMessageBox::Discard} << kOld << true;
+    QTest::newRow("cancel") << true << QList<int>{QMessageBox::Cancel} << kOld << false;
+    QTest::newRow("nothing to save") << false << QList<int>{} << kOld << true;
+}
+
+void SaveFlowTest::lastWindowClose()
+{
+    QFETCH(bool, edited);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, onDisk);
+    QFETCH(bool, quits);
+
+    Setup s;
+    s.window->setLastWindow(true);
+    if (edited)
+        s.edit();
+    PromptRecorder prompts(buttons(answers));
+    QSignalSpy confirmed(s.window.get(), &SpreadsheetWindow::quitConfirmed);
+
+    // The close runs inside the application's event loop; when the window ends the process the
+    // loop returns 0 before the second event asks it to return 1.
+    QTimer::singleShot(0, s.window.get(), &QWidget::close);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    const int exitCode = QCoreApplication::exec();
+
+    QCOMPARE(exitCode, quits ? 0 : 1);
+    QCOMPARE(confirmed.size(), quits ? 1 : 0);
+    QCOMPARE(s.window->isVisible(), !quits);
+    QCOMPARE(prompts.asked.size(), edited ? 1 : 0);
+    if (edited)
+        QVERIFY(isSaveQuestion(prompts.asked[0]));
+    QCOMPARE(prompts.unexpected, 0);
+    QCOMPARE(s.onDisk(), Value::text(onDisk));
+    if (!quits)
+        QCOMPARE(s.book->Worksheets(1)->value(1, 1), Value::text(kNew));
+}
+
+void SaveFlowTest::changedOnDisk_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("onDisk");
+
+    QTest::newRow("overwrite") << int(QMessageBox::Yes) << kNew;
+    QTest::newRow("keep the other program's file")
+        << int(QMessageBox::No) << QStringLiteral("غيره");
+}
+
+void SaveFlowTest::changedOnDisk()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, onDisk);
+
+    Setup s;
+    {
+        auto other = Workbook::open(s.path, {});
+        QVERIFY(other);
+        other.value()->Worksheets(1)->setValue(1, 1, Value::text(QStringLiteral("غيره")));
+        QVERIFY(other.value()->Save().ok());
+    }
+    s.edit();
+    PromptRecorder prompts({QMessageBox::StandardButton(answer)});
+
+    const bool saved = s.window->save();
+
+    QCOMPARE(saved, answer == QMessageBox::Yes);
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(isOverwriteQuestion(prompts.asked[0]));
+    QVERIFY(prompts.asked[0].text.contains(QStringLiteral("zovil.xlsx")));
+    QCOMPARE(s.onDisk(), Value::text(onDisk));
+    QCOMPARE(s.book->Saved(), saved);
+    QCOMPARE(s.window->isWindowModified(), !saved);
+}
+
+void SaveFlowTest::failedSaveKeepsChanges_data()
+{
+    QTest::addColumn<bool>(
+        "folderInPlace"); // false: the folder is gone; true: a folder took the file's name
+
+    QTest::newRow("folder removed") << false;
+    QTest::newRow("file name taken by a folder") << true;
+}
+
+void SaveFlowTest::failedSaveKeepsChanges()
+{
+    QFETCH(bool, folderInPlace);
+
+    Setup s;
+    QVERIFY(QDir(s.folder).removeRecursively());
+    if (folderInPlace)
+        QVERIFY(QDir().mkpath(s.path));
+    s.edit();
+    // The file is no longer the one read, so the overwrite question comes first.
+    PromptRecorder prompts({QMessageBox::Yes, QMessageBox::Ok});
+
+    QVERIFY(!s.window->save());
+
+    QCOMPARE(prompts.asked.size(), 2);
+    QVERIFY(isOverwriteQuestion(prompts.asked[0]));
+    QVERIFY(isErrorMessage(prompts.asked[1], ErrorCode::SaveFailed));
+    QVERIFY(!s.book->Saved());
+    QVERIFY(s.window->isWindowModified());
+    QCOMPARE(s.book->Worksheets(1)->value(1, 1), Value::text(kNew));
+}
+
+void SaveFlowTest::quit_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("onDisk");
+
+    QTest::newRow("nothing to save") << false << false << QList<int>{} << true << kOld;
+    QTest::newRow("save") << true << false << QList<int>{QMessageBox::Save} << true << kNew;
+    QTest::newRow("don't save") << true << false << QList<int>{QMessageBox::Discard} << true
+                                << kOld;
+    QTest::newRow("cancel") << true << false << QList<int>{QMessageBox::Cancel} << false << kOld;
+    QTest::newRow("failed save counts as cancel")
+        << true << true << QList<int>{QMessageBox::Save, QMessageBox::Yes, QMessageBox::Ok} << false
+        << QString();
+}
+
+void SaveFlowTest::quit()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, saveFails);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, onDisk);
+
+    Setup s;
+    QuitController controller(&s.app, s.window.get());
+    if (edited)
+        s.edit();
+    if (saveFails)
+        QVERIFY(QDir(s.folder).removeRecursively());
+    PromptRecorder prompts(buttons(answers));
+    QSignalSpy confirmedSpy(&controller, &QuitController::quitConfirmed);
+    QSignalSpy cancelledSpy(&controller, &QuitController::quitCancelled);
+
+    s.app.Quit();
+
+    QCOMPARE(confirmedSpy.size(), confirmed ? 1 : 0);
+    QCOMPARE(cancelledSpy.size(), confirmed ? 0 : 1);
+    QCOMPARE(prompts.unexpected, 0);
+    QCOMPARE(prompts.asked.size(), answers.size());
+    if (edited)
+        QVERIFY(isSaveQuestion(prompts.asked[0]));
+    if (saveFails)
+        QVERIFY(isErrorMessage(prompts.asked.last(), ErrorCode::SaveFailed));
+    QCOMPARE(s.app.Workbooks().Count(), confirmed ? 0 : 1);
+    QCOMPARE(s.app.Visible(), !confirmed);
+    QCOMPARE(s.window->isVisible(), !confirmed);
+    QCOMPARE(s.window->workbook(), confirmed ? nullptr : s.book);
+    if (!confirmed)
+        QCOMPARE(s.book->Worksheets(1)->value(1, 1), Value::text(kNew));
+    if (!saveFails)
+        QCOMPARE(s.onDisk(), Value::text(onDisk));
+}
+
+QTEST_MAIN(SaveFlowTest)
+#include "SaveFlowTest.moc"

@@ -1,0 +1,386 @@
+#include "PromptRecorder.h"
+
+#include "spreadsheet/Application.h"
+#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/ui/SheetModel.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+using namespace spreadsheet;
+
+Q_DECLARE_METATYPE(spreadsheet::Value)
+
+namespace {
+
+// An application with one workbook of three sheets, the first two right to left like the stock
+// workbook, and the window following it. The window goes before the application.
+struct Setup
+{
+    Application app;
+    Workbook *book = nullptr;
+    std::unique_ptr<SpreadsheetWindow> window;
+
+    Setup()
+    {
+        book = app.Workbooks().add(std::make_unique<Workbook>());
+        book->addWorksheet(QStringLiteral("الحركات"))->setRightToLeft(true);
+        book->addWorksheet(QStringLiteral("الأصناف"))->setRightToLeft(true);
+        book->addWorksheet(QStringLiteral("Sheet3"));
+    }
+    Worksheet *sheet(int position) const { return book->Worksheets(position); }
+    void open()
+    {
+        book->setSaved(true);
+        window = std::make_unique<SpreadsheetWindow>(&app);
+        app.setVisible(true);
+    }
+    SheetModel *model() const { return window->model(1); }
+};
+
+int windowsOnScreen()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += qobject_cast<SpreadsheetWindow *>(w) && w->isVisible();
+    return n;
+}
+
+// Types into a cell's own editor and presses Enter, as a user does.
+void typeInto(QTableView *view, const QModelIndex &index, const QString &text)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+    QVERIFY(editor);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+} // namespace
+
+class SpreadsheetWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsValues_data();
+    void showsValues();
+    void tabsAndHeaders();
+    void gridFollowsSheet_data();
+    void gridFollowsSheet();
+    void editStoresTypedInput_data();
+    void editStoresTypedInput();
+    void longText_data();
+    void longText();
+    void deleteKeyEmptiesSelection();
+    void directionFollowsSheet_data();
+    void directionFollowsSheet();
+    void followsVisible_data();
+    void followsVisible();
+    void closeOnlyHides_data();
+    void closeOnlyHides();
+};
+
+void SpreadsheetWindowTest::showsValues_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+
+    const int right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    const int startLatin = Qt::AlignLeft | Qt::AlignAbsolute;
+    const int startArabic = Qt::AlignRight | Qt::AlignAbsolute;
+    QTest::newRow("whole number") << Value::number(120) << "120" << right;
+    QTest::newRow("sum with binary noise") << Value::number(0.1 + 0.2) << "0.3" << right;
+    QTest::newRow("negative") << Value::number(-2.5) << "-2.5" << right;
+    QTest::newRow("exponent form") << Value::number(1e15) << "1E+15" << right;
+    QTest::newRow("latin text") << Value::text("Sugar 5kg") << "Sugar 5kg" << startLatin;
+    QTest::newRow("arabic text") << Value::text("سكر") << "سكر" << startArabic;
+    QTest::newRow("text of digits") << Value::text("007") << "007" << startLatin;
+    QTest::newRow("boolean") << Value::boolean(true) << "TRUE" << centre;
+    QTest::newRow("error value shows its code") << Value::error("#N/A") << "#N/A" << centre;
+    QTest::newRow("empty") << Value() << "" << 0;
+}
+
+void SpreadsheetWindowTest::showsValues()
+{
+    QFETCH(Value, value);
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+
+    Setup s;
+    s.sheet(1)->setValue(3, 2, value);
+    s.open();
+    const QModelIndex cell = s.model()->index(2, 1);
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), text);
+    QCOMPARE(cell.data(Qt::TextAlignmentRole).toInt() &
+                 (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+             alignment);
+}
+
+void SpreadsheetWindowTest::tabsAndHeaders()
+{
+    Setup s;
+    s.open();
+    auto *tabs = s.window->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 3);
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(tabs->tabText(i - 1), s.sheet(i)->Name());
+
+    const SheetModel *m = s.model();
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), "A");
+    QCOMPARE(m->headerData(25, Qt::Horizontal).toString(), "Z");
+    QCOMPARE(m->headerData(0, Qt::Vertical).toString(), "1");
+    QCOMPARE(m->headerData(999, Qt::Vertical).toString(), "1000");
+}
+
+void SpreadsheetWindowTest::gridFollowsSheet_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("live"); // written while the window is open
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+
+    for (const bool live : {false, true}) {
+        const char *when = live ? "live" : "before";
+        QTest::addRow("%s: inside the first screen", when) << 5 << 3 << live << 1000 << 26;
+        QTest::addRow("%s: just past the spare rows", when) << 901 << 22 << live << 1001 << 27;
+        QTest::addRow("%s: far down and right", when) << 5000 << 100 << live << 5100 << 105;
+        QTest::addRow("%s: last cell of the sheet", when)
+            << kMaxRows << kMaxColumns << live << kMaxRows << kMaxColumns;
+    }
+}
+
+void SpreadsheetWindowTest::gridFollowsSheet()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, live);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+
+    Setup s;
+    if (!live)
+        s.sheet(1)->setValue(row, column, Value::text("x"));
+    s.open();
+    QSignalSpy changed(s.model(), &QAbstractItemModel::dataChanged);
+    if (live) {
+        QCOMPARE(s.model()->rowCount(), 1000);
+        s.sheet(1)->setValue(row, column, Value::text("x"));
+        // At once: no event loop ran between the change and these checks.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex(), s.model()->index(row - 1, column - 1));
+        QVERIFY(s.window->isWindowModified());
+    }
+    QCOMPARE(s.model()->rowCount(), rows);
+    QCOMPARE(s.model()->columnCount(), columns);
+    QCOMPARE(s.model()->index(row - 1, column - 1).data().toString(), "x");
+    QCOMPARE(s.window->view(1)->verticalHeader()->count(), rows);
+}
+
+void SpreadsheetWindowTest::editStoresTypedInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Value>("stored");
+    QTest::addColumn<bool>("changes");
+
+    QTest::newRow("number") << "12" << Value::number(12) << true;
+    QTest::newRow("decimal with blanks") << " -3.5 " << Value::number(-3.5) << true;
+    QTest::newRow("arabic-indic digits") << "١٢" << Value::number(12) << true;
+    QTest::newRow("arabic decimal separator") << "٣٫٥" << Value::number(3.5) << true;
+    QTest::newRow("too many digits stays text")
+        << "1234567890123456" << Value::text("1234567890123456") << true;
+    QTest::newRow("arabic text") << "سكر أبيض" << Value::text("سكر أبيض") << true;
+    QTest::newRow("empty text empties the cell") << "" << Value() << true;
+    QTest::newRow("unchanged text") << "قديم" << Value::text("قديم") << false;
+}
+
+void SpreadsheetWindowTest::editStoresTypedInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(Value, stored);
+    QFETCH(bool, changes);
+
+    Setup s;
+    s.sheet(1)->setValue(4, 2, Value::text("قديم"));
+    s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+
+    // Another observer of the workbook sees the edit like any change the program makes.
+    struct Counter : CellObserver
+    {
+        int changes = 0;
+        void cellChanged(Worksheet &, int, int, const Value &, const Value &) override
+        {
+            ++changes;
+        }
+    } counter;
+    s.book->addObserver(&counter);
+    typeInto(s.window->view(1), s.model()->index(3, 1), typed);
+    s.book->removeObserver(&counter);
+
+    QCOMPARE(s.sheet(1)->value(4, 2), stored);
+    QCOMPARE(counter.changes, changes ? 1 : 0);
+    QCOMPARE(s.book->Saved(), !changes);
+    QCOMPARE(s.window->isWindowModified(), changes);
+}
+
+void SpreadsheetWindowTest::longText_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("longest a cell holds") << kMaxTextLength << true;
+    QTest::newRow("one character more") << kMaxTextLength + 1 << false;
+}
+
+void SpreadsheetWindowTest::longText()
+{
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+
+    Setup s;
+    s.sheet(1)->setValue(1, 1, Value::text("قديم"));
+    s.open();
+    PromptRecorder prompts;
+    const QString text(length, QChar(u'ن'));
+    typeInto(s.window->view(1), s.model()->index(0, 0), text);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(s.sheet(1)->value(1, 1), stored ? Value::text(text) : Value::text("قديم"));
+    QCOMPARE(s.book->Saved(), !stored);
+    QCOMPARE(prompts.asked.size(), stored ? 0 : 1);
+    if (!stored) {
+        QCOMPARE(prompts.asked[0].icon, QMessageBox::Critical);
+        QVERIFY(prompts.asked[0].text.contains(errorText(ErrorCode::TextTooLong)));
+    }
+}
+
+void SpreadsheetWindowTest::deleteKeyEmptiesSelection()
+{
+    Setup s;
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c)
+            s.sheet(1)->setValue(r, c, Value::number(r * 10 + c));
+    s.open();
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+    QTableView *view = s.window->view(1);
+    view->setFocus();
+    view->selectionModel()->select(QItemSelection(s.model()->index(1, 1), s.model()->index(2, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(view, Qt::Key_Delete);
+
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const bool selected = r >= 2 && r <= 3 && c >= 2 && c <= 3;
+            QCOMPARE(s.sheet(1)->value(r, c).isEmpty(), selected);
+        }
+    QVERIFY(!s.book->Saved());
+}
+
+void SpreadsheetWindowTest::directionFollowsSheet_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+
+    QTest::newRow("right-to-left sheet") << 1 << Qt::RightToLeft;
+    QTest::newRow("second right-to-left sheet") << 2 << Qt::RightToLeft;
+    QTest::newRow("left-to-right sheet") << 3 << Qt::LeftToRight;
+}
+
+void SpreadsheetWindowTest::directionFollowsSheet()
+{
+    QFETCH(int, position);
+    QFETCH(Qt::LayoutDirection, direction);
+
+    Setup s;
+    s.open();
+    QTableView *view = s.window->view(position);
+    QCOMPARE(view->layoutDirection(), direction);
+    QCOMPARE(view->horizontalHeader()->layoutDirection(), direction);
+}
+
+void SpreadsheetWindowTest::followsVisible_data()
+{
+    QTest::addColumn<QList<bool>>("steps"); // Application::Visible set in turn after the first show
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("shown") << QList<bool>{} << true;
+    QTest::newRow("shown twice") << QList<bool>{true} << true;
+    QTest::newRow("hidden") << QList<bool>{false} << false;
+    QTest::newRow("hidden twice") << QList<bool>{false, false} << false;
+    QTest::newRow("hidden and shown again") << QList<bool>{false, true} << true;
+}
+
+void SpreadsheetWindowTest::followsVisible()
+{
+    QFETCH(QList<bool>, steps);
+    QFETCH(bool, shown);
+
+    Setup s;
+    for (int r = 1; r <= 3000; r += 7)
+        s.sheet(2)->setValue(r, 1, Value::number(r));
+    s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    s.window->setCurrentSheet(2);
+    QTableView *view = s.window->view(2);
+    view->setCurrentIndex(s.model()->index(1500, 0));
+    view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtTop);
+    const int scrolled = view->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    for (const bool visible : steps)
+        s.app.setVisible(visible);
+
+    QCOMPARE(s.window->isVisible(), shown);
+    QCOMPARE(windowsOnScreen(), shown ? 1 : 0);
+    QCOMPARE(s.window->currentSheet(), 2);
+    QCOMPARE(view->currentIndex().row(), 1500);
+    QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+}
+
+void SpreadsheetWindowTest::closeOnlyHides_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("saved workbook") << false;
+    QTest::newRow("unsaved changes") << true;
+}
+
+void SpreadsheetWindowTest::closeOnlyHides()
+{
+    QFETCH(bool, unsaved);
+
+    Setup s;
+    s.open();
+    if (unsaved)
+        s.sheet(1)->setValue(1, 1, Value::number(1));
+    PromptRecorder prompts;
+    QSignalSpy quit(s.window.get(), &SpreadsheetWindow::quitConfirmed);
+
+    QVERIFY(s.window->close());
+    QVERIFY(!s.window->isVisible());
+    QVERIFY(!s.app.Visible());
+    QCOMPARE(prompts.asked.size(), 0);
+    QCOMPARE(quit.size(), 0);
+    QCOMPARE(s.book->Saved(), !unsaved);
+
+    // Shown again by the program, with its workbook as it was.
+    s.app.setVisible(true);
+    QVERIFY(s.window->isVisible());
+    QCOMPARE(s.model()->index(0, 0).data().toString(), unsaved ? "1" : "");
+}
+
+QTEST_MAIN(SpreadsheetWindowTest)
+#include "SpreadsheetWindowTest.moc"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+class DropDownCombo;
+class HollowRectangle;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The main window: every control under its design name, the load that fills it from the stock
+// workbook, and the handlers of its controls. The window keeps nothing of its own between
+// events; the boxes' texts and the open workbook are the whole state.
+class Form2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form2(QWidget *parent = nullptr);
+    ~Form2() override;
+
+    // Fills the code list and the header texts from the items sheet; runs once, before the window
+    // is first shown. Throws spreadsheet::RuntimeError.
+    void Form_Load();
+
+    // Header area.
+    QLabel *Label8;
+    QLineEdit *Text2, *Text3, *Text12, *Text13;
+    QPushButton *Command1, *Command8;
+    // Data-entry area.
+    QLabel *Label1, *Label9, *Label2, *Label3, *Label5, *Label6, *Label4, *Label7;
+    QLineEdit *Text4, *Text5, *Text7, *Text8, *Text6, *Text9;
+    DropDownCombo *Combo1;
+    QPushButton *Command3, *Command6;
+    // New-item panel.
+    QGroupBox *Frame1;
+    QLabel *Label12, *Label10, *Label11;
+    QLineEdit *Text10, *Text11;
+    QPushButton *Command10, *Command11;
+    // Button row.
+    QPushButton *Command5, *Command4, *Command9, *Command7, *Command12, *Command2;
+    // Credits and decoration.
+    QLabel *Label13, *Label14, *Label15;
+    HollowRectangle *Shape1;
+
+public slots:
+    // Item selection and posting.
+    void Combo1_Change();
+    void Combo1_Click();
+    void Text6_Change();
+    void Text7_Change();
+    void Text8_Change();
+    void Text9_Change();
+    void Command3_Click();
+    // New item entry.
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+    // Header text editing.
+    void Command8_Click();
+    void Command1_Click();
+    // Workbook and exit commands.
+    void Command2_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command12_Click();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildHeaderArea();
+    void buildDataEntryArea();
+    void buildNewItemPanel();
+    void buildButtonRow();
+    void buildCredits();
+    void setTabOrder();
+    void wireHandlers();
+    // Runs a handler's steps; a run-time error shows its message and ends the handler, and the
+    // program goes on with the open workbook as it is.
+    void runGuarded(const std::function<void()> &steps);
+
+    QPixmap m_background;
+};

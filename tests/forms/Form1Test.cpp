@@ -1,0 +1,202 @@
+// Start-up: the workbook beside the executable opened with the password setting, the splash texts,
+// the hand-over to the main window, and every way the start can fail.
+#include "forms/Form1.h"
+#include "BookBuilder.h"
+#include "forms/Appearance.h"
+#include "forms/Form2.h"
+#include "forms/MessageBox.h"
+#include "spreadsheet/Error.h"
+#include "workbook/Module1.h"
+#include "workbook/Settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using spreadsheet::ErrorCode;
+
+namespace {
+
+const SheetCells kMovements = {
+    {"a1", "التاريخ"}, {"a2", "2024/01/05"}, {"b2", "1001"}, {"d2", "10"}};
+
+// Damage done to a good workbook file before the start.
+enum class Damage
+{
+    None,
+    Missing,
+    WrongPassword,
+    Truncated,
+    NotAWorkbook,
+    OneSheet,
+    ErrorValue
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class Form1Test : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Appearance::apply(*qApp);
+        MessageBox::setRecorder([this](const QString &text) { m_messages.append(text); });
+    }
+    void init()
+    {
+        m_messages.clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        m_splash.reset();
+        Module1::release();
+    }
+
+    void splash_data();
+    void splash();
+    void failures_data();
+    void failures();
+    void sheetsBindByPosition();
+
+private:
+    QString path() const { return Settings::workbookPath(m_dir->path()); }
+    void write(const QList<SheetCells> &sheets, const QString &password,
+               const QStringList &names = {QStringLiteral("الأصناف"), QStringLiteral("الحركة")})
+    {
+        auto book = BookBuilder::make(sheets, names);
+        const spreadsheet::Status saved = book->saveAs(path(), password);
+        QVERIFY2(saved.ok(), qPrintable(saved.error().message()));
+    }
+    bool start()
+    {
+        m_splash = std::make_unique<Form1>(m_dir->path());
+        m_splash->setSplashDuration(std::chrono::milliseconds(0));
+        return m_splash->Form_Load();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Form1> m_splash;
+    QStringList m_messages;
+};
+
+void Form1Test::splash_data()
+{
+    QTest::addColumn<SheetCells>("items");
+    QTest::addColumn<QStringList>("texts"); // Text1, Text2, Label1, Label2, Label3
+    QTest::newRow("texts") << SheetCells{{"a2", "مخزن الأمل"},
+                                         {"a3", "شارع النيل"},
+                                         {"a4", "أهلا بكم"},
+                                         {"a5", "للاستفسار"},
+                                         {"a6", "هاتف"}}
+                           << QStringList{"مخزن الأمل", "شارع النيل", "أهلا بكم", "للاستفسار",
+                                          "هاتف"};
+    QTest::newRow("numbers as their text")
+        << SheetCells{{"a2", "2024"}, {"a3", "12.50"}, {"a4", "-3"}, {"a5", "1e20"}, {"a6", "0"}}
+        << QStringList{"2024", "12.5", "-3", "1E+20", "0"};
+    QTest::newRow("empty cells") << SheetCells{{"a4", "أهلا"}}
+                                 << QStringList{"", "", "أهلا", "", ""};
+}
+
+void Form1Test::splash()
+{
+    QFETCH(SheetCells, items);
+    QFETCH(QStringList, texts);
+    write({items, kMovements}, Settings::password(m_dir->path()));
+    QVERIFY(start());
+    const Form1 &f = *m_splash;
+    QCOMPARE((QStringList{f.Text1->text(), f.Text2->text(), f.Label1->text(), f.Label2->text(),
+                          f.Label3->text()}),
+             texts);
+    QVERIFY(m_messages.isEmpty());
+    // Handed over: the splash window hidden, the main window the only one on view.
+    QVERIFY(f.isHidden());
+    QVERIFY(f.mainWindow() && f.mainWindow()->isVisible());
+    QVERIFY(!Module1::ExcelApp->Visible());
+    const auto shown = [] {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                out.append(w);
+        return out;
+    }();
+    QCOMPARE(shown, QList<QWidget *>{f.mainWindow()});
+}
+
+void Form1Test::failures_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<ErrorCode>("error");
+    QTest::newRow("file missing") << Damage::Missing << ErrorCode::FileMissing;
+    QTest::newRow("another password") << Damage::WrongPassword << ErrorCode::WrongPassword;
+    QTest::newRow("damaged file") << Damage::Truncated << ErrorCode::DamagedFile;
+    QTest::newRow("not a workbook") << Damage::NotAWorkbook << ErrorCode::NotAWorkbook;
+    QTest::newRow("one worksheet") << Damage::OneSheet << ErrorCode::TooFewSheets;
+    QTest::newRow("main window load fails") << Damage::ErrorValue << ErrorCode::TypeMismatch;
+}
+
+void Form1Test::failures()
+{
+    QFETCH(Damage, damage);
+    QFETCH(ErrorCode, error);
+    const QString password = Settings::password(m_dir->path());
+    SheetCells items = {{"a2", "مخزن"}, {"b2", "1001"}};
+    switch (damage) {
+    case Damage::Missing:
+        break;
+    case Damage::WrongPassword:
+        write({items, kMovements}, password + QLatin1Char('9'));
+        break;
+    case Damage::Truncated: {
+        write({items, kMovements}, password);
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+        break;
+    }
+    case Damage::NotAWorkbook: {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("التاريخ,الكود\n2024/01/05,1001\n");
+        break;
+    }
+    case Damage::OneSheet:
+        write({items}, password);
+        break;
+    case Damage::ErrorValue:
+        items.append({"b3", spreadsheet::Value::error(QStringLiteral("#N/A"))});
+        write({items, kMovements}, password);
+        break;
+    case Damage::None:
+        break;
+    }
+    QVERIFY(!start());
+    // One message: the run-time error's number and text (a detail may follow).
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().startsWith(spreadsheet::Error{error, {}}.message()),
+             qPrintable(m_messages.first()));
+    QVERIFY(!m_splash->mainWindow());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<Form2 *>(w), "the main window was made");
+}
+
+void Form1Test::sheetsBindByPosition()
+{
+    // The movements data in the first position: the items handle follows the position.
+    write({kMovements, {{"a2", "مخزن"}, {"b2", "1001"}}}, Settings::password(m_dir->path()),
+          {QStringLiteral("الحركة"), QStringLiteral("الأصناف")});
+    QVERIFY(start());
+    QCOMPARE(Module1::ItemsSheet->Name(), QStringLiteral("الحركة"));
+    QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الأصناف"));
+    QCOMPARE(m_splash->Text1->text(), QStringLiteral("2024/01/05"));
+    QCOMPARE(m_splash->mainWindow()->Label8->text(), QStringLiteral("التاريخ"));
+}
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"

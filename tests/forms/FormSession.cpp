@@ -1,0 +1,54 @@
+#include "FormSession.h"
+
+#include "BookBuilder.h"
+#include "forms/Form2.h"
+#include "forms/MessageBox.h"
+#include "workbook/Module1.h"
+
+#include <QTest>
+
+FormSession::FormSession(const SheetCells &items, const SheetCells &movements)
+    : m_app(std::make_unique<spreadsheet::Application>())
+{
+    m_book = m_app->Workbooks().add(BookBuilder::make({items, movements}));
+    Module1::useApplication(m_app.get());
+    Module1::bindSheets();
+    MessageBox::setRecorder([this](const QString &text) { messages.append(text); });
+    m_form = std::make_unique<Form2>();
+    m_form->Form_Load();
+    m_form->show();
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        qWarning("the main window did not become active");
+    m_book->addObserver(this);
+}
+
+FormSession::~FormSession()
+{
+    m_book->removeObserver(this);
+    m_form.reset();
+    MessageBox::setRecorder({});
+    Module1::release();
+}
+
+spreadsheet::Worksheet *FormSession::items() const
+{
+    return m_book->Worksheets(1);
+}
+
+spreadsheet::Worksheet *FormSession::movements() const
+{
+    return m_book->Worksheets(2);
+}
+
+QString FormSession::text(spreadsheet::Worksheet *sheet, const QString &address) const
+{
+    return sheet->Range(address).Text();
+}
+
+void FormSession::cellChanged(spreadsheet::Worksheet &sheet, int row, int column,
+                              const spreadsheet::Value &, const spreadsheet::Value &after)
+{
+    if (&sheet == items() && row == 2 && column == 11)
+        selectionWrites.append(after);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CellEntry.h"
+#include "spreadsheet/Application.h"
+#include "spreadsheet/CellObserver.h"
+
+#include <QStringList>
+#include <memory>
+
+class Form2;
+
+// The main window over a stock workbook held in memory, loaded as at start-up and shown. It
+// records the texts of the message boxes shown and every value written to the selection cell.
+class FormSession : public spreadsheet::CellObserver
+{
+public:
+    FormSession(const SheetCells &items, const SheetCells &movements);
+    ~FormSession() override;
+
+    Form2 &form() { return *m_form; }
+    spreadsheet::Worksheet *items() const;
+    spreadsheet::Worksheet *movements() const;
+    spreadsheet::Workbook *book() const { return m_book; }
+    // The default text of a cell.
+    QString text(spreadsheet::Worksheet *sheet, const QString &address) const;
+
+    QStringList messages;
+    QList<spreadsheet::Value> selectionWrites;
+
+    void cellChanged(spreadsheet::Worksheet &sheet, int row, int column,
+                     const spreadsheet::Value &before, const spreadsheet::Value &after) override;
+
+private:
+    std::unique_ptr<spreadsheet::Application> m_app;
+    spreadsheet::Workbook *m_book = nullptr;
+    std::unique_ptr<Form2> m_form;
+};

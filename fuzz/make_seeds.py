@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Writes the fuzz seeds made by other programs or by hand: workbooks saved by openpyxl (a
+writer other than ours, with shared strings, formulas and styles), broken packages, addresses
+and typed texts. The encrypted containers of other programs come from tests/data/crypto.
+
+  make_seeds.py            (run from anywhere; writes into fuzz/seeds beside this script)
+
+The seeds that need our own code (journals, containers with a short key derivation) are
+written by the fuzz_seed_maker program of the fuzz build.
+"""
+import io
+import os
+import shutil
+import zipfile
+
+import openpyxl
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEEDS = os.path.join(HERE, "seeds")
+CRYPTO_DATA = os.path.join(HERE, "..", "tests", "data", "crypto")
+
+
+def put(target, name, data):
+    folder = os.path.join(SEEDS, target)
+    os.makedirs(folder, exist_ok=True)
+    mode = "wb" if isinstance(data, bytes) else "w"
+    with open(os.path.join(folder, name), mode, **({} if mode == "wb" else {"encoding": "utf-8"})) as f:
+        f.write(data)
+
+
+def openpyxl_book():
+    book = openpyxl.Workbook()
+    items = book.active
+    items.title = "الأصناف"
+    items.sheet_view.rightToLeft = True
+    items.append(["كود الصنف", "اسم الصنف", "الوارد"])
+    items.append([101, "سكر", 25.5])
+    items.append(["A-7", "زيت\tزيتون", True])
+    items["D2"] = "=SUMIF(A:A,101,C:C)"
+    items["E2"] = "x" * 300
+    items.column_dimensions["B"].width = 30
+    items["B1"].font = openpyxl.styles.Font(bold=True)
+    moves = book.create_sheet("الحركة")
+    moves.append(["2026-01-05", 101, 3])
+    stream = io.BytesIO()
+    book.save(stream)
+    return stream.getvalue()
+
+
+def rezip(data, change, compression=zipfile.ZIP_DEFLATED):
+    """The package with its parts passed through change(name, bytes) -> bytes or None."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w", compression) as dst:
+        for info in src.infolist():
+            body = change(info.filename, src.read(info.filename))
+            if body is not None:
+                dst.writestr(info.filename, body)
+    return out.getvalue()
+
+
+def main():
+    book = openpyxl_book()
+    put("package", "openpyxl.xlsx", book)
+    put("package", "cut-in-half.xlsx", book[: len(book) // 2])
+    put("package", "no-workbook-part.xlsx", rezip(book, lambda n, b: None if n == "xl/workbook.xml" else b))
+    put("package", "sheet-not-xml.xlsx",
+        rezip(book, lambda n, b: b"<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c>" if n == "xl/worksheets/sheet1.xml" else b))
+    put("package", "stored-not-deflated.xlsx", rezip(book, lambda n, b: b, zipfile.ZIP_STORED))
+    put("package", "empty-zip.xlsx", b"PK\x05\x06" + b"\x00" * 18)
+
+    for name in ("agile-officecrypto.xlsx", "standard-officecrypto.xlsx"):
+        shutil.copy(os.path.join(CRYPTO_DATA, name), os.path.join(SEEDS, "container", name))
+
+    for i, text in enumerate(["A1", "b2:c2000", "$B$2", "k2", "XFD1048576", "xfe1", "A0",
+                              "b2:b1", "A1:XFD1048576", "A1048577", "1A", "A:A", "", ":",
+                              "aa12:zz3", "\u0661\u0662"]):
+        put("address", "%02d.txt" % i, text)
+    for i, text in enumerate(["1001", "-3.5", "+7", ".5", "5.", "1e3", "2.5E-2", "  42 ",
+                              "\u0661\u0662", "\u06f3\u066b\u06f5", "123456789012345",
+                              "1234567890123456", "1e400", "1e-400", "12abc", " ", "1,5",
+                              "0x10", "- 5", "-0", "1E+15", "1E-05", "سكر", "ß", "STRASSE"]):
+        put("typed", "%02d.txt" % i, text)
+    put("typed", "utf16-arabic-digits.bin", "\u0661\u066b\u0665e\u0662".encode("utf-16-le"))
+    put("typed", "utf16-lone-surrogate.bin", b"\x00\xd8" + "12".encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()

@@ -122,8 +122,10 @@ void SaveFlowTest::ctrlSSaves()
     auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(a1));
     QVERIFY(editor);
     editor->setText(kNew);
-    if (!editorOpen)
+    if (!editorOpen) {
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view->indexWidget(a1)); // the editor commits from a queued call
+    }
     QCOMPARE(s.window->isWindowModified(), !editorOpen);
 
     QTest::keySequence(s.window.get(), QKeySequence::Save);
@@ -162,10 +164,13 @@ void SaveFlowTest::lastWindowClose()
     PromptRecorder prompts(buttons(answers));
     QSignalSpy confirmed(s.window.get(), &SpreadsheetWindow::quitConfirmed);
 
-    // The close runs inside the application's event loop; when the window ends the process the
-    // loop returns 0 before the second event asks it to return 1.
-    QTimer::singleShot(0, s.window.get(), &QWidget::close);
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    // The close runs inside the application's event loop. A window that ends the process makes
+    // the loop return 0; otherwise a second event, posted after the close, makes it return 1.
+    QObject guard; // takes any event still pending along when the test ends
+    QTimer::singleShot(0, &guard, [&] {
+        s.window->close();
+        QTimer::singleShot(0, &guard, [] { QCoreApplication::exit(1); });
+    });
     const int exitCode = QCoreApplication::exec();
 
     QCOMPARE(exitCode, quits ? 0 : 1);

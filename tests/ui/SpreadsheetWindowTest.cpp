@@ -65,6 +65,8 @@ void typeInto(QTableView *view, const QModelIndex &index, const QString &text)
     QVERIFY(editor);
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits from a queued call.
+    QTRY_VERIFY(!view->indexWidget(index));
 }
 
 } // namespace
@@ -336,7 +338,7 @@ void SpreadsheetWindowTest::followsVisible()
     QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
     s.window->setCurrentSheet(2);
     QTableView *view = s.window->view(2);
-    view->setCurrentIndex(s.model()->index(1500, 0));
+    view->setCurrentIndex(s.window->model(2)->index(1500, 0));
     view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtTop);
     const int scrolled = view->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);

@@ -1,5 +1,6 @@
 #include "forms/Appearance.h"
 
+#include "forms/ButtonTexts.h"
 #include "forms/DesignFont.h"
 
 #include <QApplication>
@@ -27,4 +28,6 @@ void Appearance::apply(QApplication &app)
         app.installTranslator(translator);
     else
         delete translator;
+    // Installed last, so it is asked first.
+    app.installTranslator(new ButtonTexts(&app));
 }

@@ -2,6 +2,7 @@
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
+#include "forms/HollowRectangle.h"
 #include "forms/MessageBox.h"
 
 #include <QApplication>

@@ -150,8 +150,9 @@ void Form2WorkTest::picking()
     QFETCH(QString, balance);
     QFETCH(QStringList, shown);
     SheetCells items = itemTable();
-    items.removeIf([](const CellEntry &c) { return c.address == QLatin1String("b2"); });
-    items += SheetCells{{"b5", "1001"}};
+    // The first item moved down, leaving a gap at the top of the code column.
+    items.removeIf([](const CellEntry &c) { return c.address == "b2" || c.address == "c2"; });
+    items += SheetCells{{"b5", "1001"}, {"c5", "سكر"}};
     FormSession s(items, {{"b2", "2000"}, {"e2", "3"}});
     Form2 &f = s.form();
     // Start from an item on view, so that a name left over would show.

@@ -1,4 +1,4 @@
-#include "spreadsheet/AtomicFile.h"
+#include "spreadsheet/crypto/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace spreadsheet {
+namespace spreadsheet::crypto {
 
 namespace {
 
@@ -171,4 +171,4 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     return Status();
 }
 
-} // namespace spreadsheet
+} // namespace spreadsheet::crypto

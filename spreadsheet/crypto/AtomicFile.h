@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace spreadsheet {
+namespace spreadsheet::crypto {
 
 // Checks the bytes as they were read back from the new file (the caller decrypts and parses
 // them); a failed status stops the save.
@@ -29,4 +29,4 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
                       const SaveDeviceFactory &device);
 
-} // namespace spreadsheet
+} // namespace spreadsheet::crypto

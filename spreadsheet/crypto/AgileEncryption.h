@@ -1,0 +1,45 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+#include "spreadsheet/crypto/HashAlgorithm.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace spreadsheet::crypto {
+
+// Agile encryption (EncryptionInfo version 4.4): a random package key encrypts the package in
+// segments; the password, through the iterated hash, encrypts the package key and a verifier;
+// an HMAC over the encrypted package guards against damage and tampering.
+class AgileEncryption
+{
+public:
+    struct Options
+    {
+        HashAlgorithm hash = HashAlgorithm::Sha512;
+        int keyBits = 256;
+        quint32 spinCount = 100000;
+    };
+
+    struct Streams
+    {
+        QByteArray encryptionInfo;
+        QByteArray encryptedPackage;
+    };
+
+    // WrongPassword when the verifier does not match, DamagedFile when the descriptor or the
+    // package is broken or fails the integrity check.
+    static Result<QByteArray> decrypt(const QByteArray &encryptionInfo,
+                                      const QByteArray &encryptedPackage, const QString &password);
+
+    // The two streams for a package. What others read is SHA-512 with AES-256 (the options'
+    // defaults) or SHA-1 with AES-128; the options exist for tests and benchmarks.
+    static Result<Streams> encrypt(const QByteArray &package, const QString &password,
+                                   const Options &options);
+    static Result<Streams> encrypt(const QByteArray &package, const QString &password)
+    {
+        return encrypt(package, password, Options());
+    }
+};
+
+} // namespace spreadsheet::crypto

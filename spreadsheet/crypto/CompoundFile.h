@@ -1,0 +1,38 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace spreadsheet::crypto {
+
+// The OLE2 compound file that wraps an encrypted package, read and written in memory through
+// libgsf. Stream paths name storages and the stream with '/' ("\x06DataSpaces/Version").
+class CompoundFile
+{
+public:
+    struct Stream
+    {
+        QString path;
+        QByteArray data;
+    };
+
+    static bool hasSignature(const QByteArray &bytes);
+
+    // The streams named in paths that the file holds; a missing one is simply absent from the
+    // answer. A file whose structure does not parse, or a stream that cannot be read to its
+    // end, gives DamagedFile.
+    static Result<QHash<QString, QByteArray>> readStreams(const QByteArray &bytes,
+                                                          const QStringList &paths);
+
+    // A compound file holding the given streams, storages made as their paths ask, in order.
+    // Each stream's data is let go once written, so a big package is not held twice.
+    // Failure gives SaveFailed.
+    static Result<QByteArray> write(QList<Stream> streams);
+};
+
+} // namespace spreadsheet::crypto

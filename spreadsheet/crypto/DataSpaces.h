@@ -1,0 +1,18 @@
+#pragma once
+
+#include "spreadsheet/crypto/CompoundFile.h"
+
+#include <QList>
+
+namespace spreadsheet::crypto {
+
+// The "\x06DataSpaces" storage that declares the EncryptedPackage stream as transformed by
+// the strong encryption transform. Readers ignore it, but Office and LibreOffice expect it in
+// a file they are to open.
+class DataSpaces
+{
+public:
+    static QList<CompoundFile::Stream> streams();
+};
+
+} // namespace spreadsheet::crypto

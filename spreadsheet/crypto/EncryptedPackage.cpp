@@ -1,0 +1,116 @@
+#include "spreadsheet/crypto/EncryptedPackage.h"
+
+#include "spreadsheet/crypto/AgileEncryption.h"
+#include "spreadsheet/crypto/ByteReader.h"
+#include "spreadsheet/crypto/CompoundFile.h"
+#include "spreadsheet/crypto/DataSpaces.h"
+#include "spreadsheet/crypto/StandardEncryption.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace spreadsheet::crypto {
+
+namespace {
+
+const QString EncryptionInfoStream = QStringLiteral("EncryptionInfo");
+const QString EncryptedPackageStream = QStringLiteral("EncryptedPackage");
+
+Result<QByteArray> decryptStreams(const QByteArray &info, const QByteArray &package,
+                                  const QString &password)
+{
+    ByteReader version(info);
+    const quint16 major = version.u16();
+    const quint16 minor = version.u16();
+    if (version.failed())
+        return Error{ErrorCode::DamagedFile, QStringLiteral("encryption info: cut short")};
+    if (major == 4 && minor == 4)
+        return AgileEncryption::decrypt(info, package, password);
+    if (major >= 2 && major <= 4 && minor == 2)
+        return StandardEncryption::decrypt(info, package, password);
+    return Error{ErrorCode::DamagedFile,
+                 QStringLiteral("unsupported encryption: version %1.%2").arg(major).arg(minor)};
+}
+
+} // namespace
+
+bool looksLikeCompoundFile(const QByteArray &bytes)
+{
+    return CompoundFile::hasSignature(bytes);
+}
+
+bool looksLikeZip(const QByteArray &bytes)
+{
+    return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
+}
+
+Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password)
+{
+    if (looksLikeZip(fileBytes))
+        return fileBytes;
+    if (!looksLikeCompoundFile(fileBytes))
+        return Error{ErrorCode::NotAWorkbook, QStringLiteral("neither a compound file nor a zip")};
+    try {
+        auto streams =
+            CompoundFile::readStreams(fileBytes, {EncryptionInfoStream, EncryptedPackageStream});
+        if (!streams)
+            return streams.error();
+        const QByteArray info = streams.value().value(EncryptionInfoStream);
+        const QByteArray package = streams.value().value(EncryptedPackageStream);
+        if (!streams.value().contains(EncryptionInfoStream) ||
+            !streams.value().contains(EncryptedPackageStream))
+            return Error{ErrorCode::NotAWorkbook,
+                         QStringLiteral("compound file without an encrypted package")};
+        streams.value().clear();
+        return decryptStreams(info, package, password);
+    } catch (const std::bad_alloc &) {
+        return Error{ErrorCode::DamagedFile, QStringLiteral("out of memory")};
+    } catch (const std::exception &e) {
+        return Error{ErrorCode::DamagedFile, QString::fromUtf8(e.what())};
+    }
+}
+
+Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password)
+{
+    try {
+        auto encrypted = AgileEncryption::encrypt(zipBytes, password);
+        if (!encrypted)
+            return encrypted.error();
+        QList<CompoundFile::Stream> streams = DataSpaces::streams();
+        streams.append({EncryptionInfoStream, encrypted.value().encryptionInfo});
+        streams.append({EncryptedPackageStream, std::move(encrypted.value().encryptedPackage)});
+        return CompoundFile::write(std::move(streams));
+    } catch (const std::bad_alloc &) {
+        return Error{ErrorCode::SaveFailed, QStringLiteral("out of memory")};
+    } catch (const std::exception &e) {
+        return Error{ErrorCode::SaveFailed, QString::fromUtf8(e.what())};
+    }
+}
+
+Result<QByteArray> readWorkbookFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{ErrorCode::FileMissing, path};
+    if (info.isDir())
+        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": is a folder")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": ") + file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": ") + file.errorString()};
+    return bytes;
+}
+
+Result<QByteArray> openWorkbookFile(const QString &path, const QString &password)
+{
+    auto bytes = readWorkbookFile(path);
+    if (!bytes)
+        return bytes.error();
+    return decryptPackage(bytes.value(), password);
+}
+
+} // namespace spreadsheet::crypto

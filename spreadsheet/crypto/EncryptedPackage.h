@@ -1,0 +1,36 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A workbook protected with a password to open is its .xlsx zip package encrypted (ECMA-376
+// agile or standard encryption) inside an OLE2 compound file. These functions turn one into
+// the other; nothing here looks inside the package.
+namespace spreadsheet::crypto {
+
+// The OLE2 signature of a compound file.
+bool looksLikeCompoundFile(const QByteArray &bytes);
+// The signature of a zip archive: a local file header, or the end record of an empty one.
+bool looksLikeZip(const QByteArray &bytes);
+
+// The plain .xlsx package of a workbook file's bytes. A plain zip comes back as it is, since
+// an unprotected workbook opens whatever password is given.
+// Errors: NotAWorkbook (neither a compound file nor a zip, or a compound file without an
+// encrypted package), WrongPassword, DamagedFile (broken streams, unsupported encryption,
+// failed integrity check).
+Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password);
+
+// The compound file of an .xlsx package encrypted with the password: agile encryption,
+// SHA-512, AES-256-CBC, 100,000 hash rounds, with the integrity HMAC and the data-space
+// storage. Error: SaveFailed.
+Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password);
+
+// The bytes of a workbook file. Errors: FileMissing, FileUnreadable (a folder, no permission).
+Result<QByteArray> readWorkbookFile(const QString &path);
+
+// readWorkbookFile, then decryptPackage.
+Result<QByteArray> openWorkbookFile(const QString &path, const QString &password);
+
+} // namespace spreadsheet::crypto

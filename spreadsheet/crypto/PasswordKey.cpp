@@ -1,0 +1,62 @@
+#include "spreadsheet/crypto/PasswordKey.h"
+
+#include "spreadsheet/crypto/Digest.h"
+
+#include <openssl/crypto.h>
+
+namespace spreadsheet::crypto {
+
+PasswordKey::PasswordKey(HashAlgorithm algorithm, QByteArrayView salt, const QString &password,
+                         quint32 spinCount)
+    : m_algorithm(algorithm)
+{
+    Digest digest(algorithm);
+    QByteArray encoded = utf16le(password);
+    m_hash = digest.hash({salt, encoded});
+    OPENSSL_cleanse(encoded.data(), size_t(encoded.size()));
+
+    // Round number and previous hash share one buffer so each round is a single update.
+    const int size = digest.size();
+    QByteArray buffer(4 + size, Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<unsigned char *>(buffer.data());
+    memcpy(bytes + 4, m_hash.constData(), size_t(size));
+    for (quint32 round = 0; round < spinCount; ++round) {
+        bytes[0] = round & 0xff;
+        bytes[1] = (round >> 8) & 0xff;
+        bytes[2] = (round >> 16) & 0xff;
+        bytes[3] = (round >> 24) & 0xff;
+        digest.hashInto({buffer}, bytes + 4);
+    }
+    memcpy(m_hash.data(), bytes + 4, size_t(size));
+    OPENSSL_cleanse(bytes, size_t(buffer.size()));
+}
+
+PasswordKey::~PasswordKey()
+{
+    if (m_hash.isDetached())
+        OPENSSL_cleanse(m_hash.data(), size_t(m_hash.size()));
+}
+
+QByteArray PasswordKey::derive(QByteArrayView blockKey, int keyBytes) const
+{
+    Digest digest(m_algorithm);
+    QByteArray key = digest.hash({m_hash, blockKey});
+    if (key.size() >= keyBytes)
+        key.truncate(keyBytes);
+    else
+        key.append(keyBytes - key.size(), char(0x36));
+    return key;
+}
+
+QByteArray PasswordKey::utf16le(const QString &password)
+{
+    QByteArray out;
+    out.reserve(password.size() * 2);
+    for (QChar c : password) {
+        out.append(char(c.unicode() & 0xff));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+} // namespace spreadsheet::crypto

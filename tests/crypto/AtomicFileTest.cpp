@@ -1,0 +1,212 @@
+#include "spreadsheet/crypto/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace spreadsheet;
+using namespace spreadsheet::crypto;
+
+namespace {
+
+const QByteArray OldBytes = QByteArray("old workbook ") + QByteArray(5000, 'o');
+const QByteArray NewBytes = QByteArray("new workbook ") + QByteArray(9000, 'n');
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+Status accept(const QByteArray &)
+{
+    return Status();
+}
+
+// Passes bytes on to the file until a budget runs out, then fails as a full disk does.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(QIODevice &target, qint64 budget) : m_target(target), m_budget(budget)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_budget <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        const qint64 written = m_target.write(data, qMin(length, m_budget));
+        m_budget -= written;
+        return written;
+    }
+
+private:
+    QIODevice &m_target;
+    qint64 m_budget;
+};
+
+TEST(AtomicFile, ReplacesTheOldFileAndLeavesNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    write(path, OldBytes);
+    QByteArray seen;
+    const Status saved = saveAtomically(path, NewBytes, [&seen](const QByteArray &back) {
+        seen = back;
+        return Status();
+    });
+    ASSERT_TRUE(saved.ok()) << qPrintable(saved.error().detail);
+    EXPECT_EQ(seen, NewBytes); // the check sees what reached the disk
+    EXPECT_EQ(contents(path), NewBytes);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("zovil.dat")});
+}
+
+TEST(AtomicFile, CreatesAFileThatWasNotThere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    ASSERT_TRUE(saveAtomically(path, NewBytes, accept).ok());
+    EXPECT_EQ(contents(path), NewBytes);
+}
+
+TEST(AtomicFile, KeepsPermissionsOfTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    write(path, OldBytes);
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    ASSERT_TRUE(saveAtomically(path, NewBytes, accept).ok());
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+    EXPECT_EQ(QFileInfo(path).permissions() & ownerGroupOther, permissions);
+}
+
+TEST(AtomicFile, SymbolicLinkStaysALink)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.dat"));
+    const QString link = dir.filePath(QStringLiteral("zovil.dat"));
+    write(real, OldBytes);
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(saveAtomically(link, NewBytes, accept).ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(real), NewBytes);
+}
+
+struct FailureCase
+{
+    const char *name;
+    // Prepares the folder and answers the path to save to, or an empty path to skip.
+    std::function<QString(const QString &folder)> prepare;
+    SaveVerifier verify = accept;
+    SaveDeviceFactory device = {};
+};
+
+class FailedSave : public testing::TestWithParam<FailureCase>
+{
+};
+
+// Whatever stops a save, the old file keeps every byte and no temporary file stays behind.
+TEST_P(FailedSave, LeavesTheOldFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString old = folder + QStringLiteral("/zovil.dat");
+    write(old, OldBytes);
+    const QString path = GetParam().prepare(folder);
+    if (path.isEmpty())
+        GTEST_SKIP() << "this user writes past the protection (root without chattr)";
+    const QStringList before = entries(folder);
+
+    const Status saved = saveAtomically(path, NewBytes, GetParam().verify, GetParam().device);
+
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(saved.error().code, ErrorCode::SaveFailed);
+    EXPECT_FALSE(saved.error().detail.isEmpty());
+    EXPECT_EQ(contents(old), OldBytes);
+    EXPECT_EQ(entries(folder), before);
+}
+
+QString plainTarget(const QString &folder)
+{
+    return folder + QStringLiteral("/zovil.dat");
+}
+
+bool canCreateIn(const QString &folder)
+{
+    QFile probe(folder + QStringLiteral("/.probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.remove();
+    return true;
+}
+
+// A folder no one may write into: its mode first, then the immutable flag where the mode does
+// not stop this user (root) and the file system has the flag.
+QString readOnlyFolder(const QString &folder)
+{
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!canCreateIn(folder))
+        return plainTarget(folder);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
+        !canCreateIn(folder))
+        return plainTarget(folder);
+    return {};
+}
+
+SaveDeviceFactory failAfter(qint64 bytes)
+{
+    return [bytes](QFileDevice &file) { return std::make_unique<FailingDevice>(file, bytes); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedSave,
+    testing::Values(FailureCase{"readOnlyFolder", readOnlyFolder},
+                    FailureCase{"parentIsAFile",
+                                [](const QString &folder) {
+                                    return folder + QStringLiteral("/zovil.dat/zovil.dat");
+                                }},
+                    FailureCase{"folderInPlaceOfTheFile",
+                                [](const QString &folder) {
+                                    QDir(folder).mkdir(QStringLiteral("other.dat"));
+                                    return folder + QStringLiteral("/other.dat");
+                                }},
+                    FailureCase{"diskFullAtOnce", plainTarget, accept, failAfter(0)},
+                    FailureCase{"diskFullAfterOneByte", plainTarget, accept, failAfter(1)},
+                    FailureCase{"diskFullAfterOneSegment", plainTarget, accept, failAfter(4096)},
+                    FailureCase{"diskFullAtTheLastByte", plainTarget, accept,
+                                failAfter(NewBytes.size() - 1)},
+                    FailureCase{"checkFails", plainTarget,
+                                [](const QByteArray &) {
+                                    return Status(ErrorCode::DamagedFile,
+                                                  QStringLiteral("does not parse"));
+                                }}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace

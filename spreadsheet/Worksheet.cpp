@@ -138,6 +138,11 @@ void Worksheet::loadCell(int row, int column, const Value &value, quint32 style)
     store.set(row, slotFor(value, style, old && old->hasFormula));
 }
 
+void Worksheet::loadSlot(int row, int column, const CellSlot &slot)
+{
+    columnStore(column).set(row, slot);
+}
+
 void Worksheet::loadFormula(int row, int column, QByteArray formulaXml)
 {
     ColumnStore &store = columnStore(column);

@@ -48,6 +48,9 @@ public:
     void setValue(int row, int column, const Value &value);
     // A cell as a package holds it, without notifying anyone.
     void loadCell(int row, int column, const Value &value, quint32 style);
+    // The same for a slot made by a package reader, its text already in the workbook's strings;
+    // no value conversion or string look-up per cell.
+    void loadSlot(int row, int column, const CellSlot &slot);
     void loadFormula(int row, int column, QByteArray formulaXml);
     // The <f> element of a formula cell as it came, or empty.
     QByteArray formulaXml(int row, int column) const;

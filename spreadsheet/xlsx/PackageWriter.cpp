@@ -1,0 +1,394 @@
+#include "spreadsheet/xlsx/PackageWriter.h"
+
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/Relationships.h"
+#include "spreadsheet/xlsx/SharedStringTable.h"
+#include "spreadsheet/xlsx/SheetReader.h"
+#include "spreadsheet/xlsx/SheetWriter.h"
+#include "spreadsheet/xlsx/ZipWriter.h"
+
+#include <QSet>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace spreadsheet::xlsx {
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+// Above this many rows a worksheet is generated on a thread of its own and deflated at the
+// fastest level: the movements sheet of a busy shop.
+constexpr int kLargeSheetRows = 10000;
+constexpr const char *kWorksheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char *kSharedStringsType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+
+const char *localName(const char *name)
+{
+    const char *colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+// "x:" for a root element named "x:workbook", "" for "workbook".
+std::string prefixOf(const pugi::xml_node &node)
+{
+    const char *colon = std::strrchr(node.name(), ':');
+    return colon ? std::string(node.name(), size_t(colon - node.name() + 1)) : std::string();
+}
+
+pugi::xml_node child(const pugi::xml_node &parent, const char *local)
+{
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0)
+            return n;
+    }
+    return {};
+}
+
+pugi::xml_attribute setAttribute(pugi::xml_node node, const char *name, const char *value)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(value);
+    return a;
+}
+
+QByteArray serialize(const pugi::xml_document &doc)
+{
+    struct Writer : pugi::xml_writer
+    {
+        QByteArray out;
+        void write(const void *data, size_t size) override
+        {
+            out.append(static_cast<const char *>(data), qsizetype(size));
+        }
+    } writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.out;
+}
+
+bool load(pugi::xml_document &doc, const QByteArray &bytes)
+{
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseOptions);
+}
+
+QString folderOf(const QString &part)
+{
+    return part.left(part.lastIndexOf(u'/') + 1);
+}
+
+// A new worksheet part's record, made by reading a minimal worksheet like any other.
+Result<Package::Sheet> templateSheet(const QString &partName, const QByteArray &mainNamespace,
+                                     const QString &relationshipNamespace, bool rightToLeft)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
+        mainNamespace + "\" xmlns:r=\"" + relationshipNamespace.toUtf8() +
+        "\"><dimension ref=\"A1\"/><sheetViews><sheetView" +
+        (rightToLeft ? QByteArray(" rightToLeft=\"1\"") : QByteArray()) +
+        " workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
+        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+        "footer=\"0.3\"/></worksheet>";
+    Package::Sheet record;
+    record.partName = partName;
+    Worksheet scratch(nullptr, QString());
+    StringPool strings;
+    const std::vector<quint32> noSharedStrings;
+    SheetReader::Budget budget;
+    SheetReader reader(partName, scratch, strings, noSharedStrings, record, budget);
+    if (Status s = reader.read(xml.constData(), xml.size()); !s)
+        return s.error();
+    if (Status s = reader.end(); !s)
+        return s.error();
+    return record;
+}
+
+class PartNames
+{
+public:
+    explicit PartNames(const Package &package)
+    {
+        for (const Package::Part &p : package.parts())
+            m_used.insert(p.name.toCaseFolded());
+    }
+    QString take(const QString &folder, const QString &stem, bool numbered)
+    {
+        for (int n = 1;; ++n) {
+            const QString name = folder + stem +
+                                 (numbered || n > 1 ? QString::number(n) : QString()) +
+                                 QLatin1String(".xml");
+            if (!m_used.contains(name.toCaseFolded())) {
+                m_used.insert(name.toCaseFolded());
+                return name;
+            }
+        }
+    }
+
+private:
+    QSet<QString> m_used;
+};
+
+} // namespace
+
+Result<QByteArray> PackageWriter::write(const Workbook &book)
+{
+    Package skeleton;
+    const Package *package = book.package();
+    if (!package) {
+        skeleton = Package::skeleton();
+        package = &skeleton;
+    }
+    const std::vector<Package::Sheet> &records = package->sheets();
+    const int count = book.worksheetCount();
+    if (count < int(records.size()))
+        return Error{ErrorCode::SaveFailed, QStringLiteral("worksheets missing from the workbook")};
+    const Package::Part *workbookPart = package->findPart(Package::Role::Workbook);
+    if (!workbookPart)
+        return Error{ErrorCode::SaveFailed, QStringLiteral("no workbook part")};
+    const QString folder = folderOf(workbookPart->name);
+    QString relationshipNamespace = package->relationshipBase();
+    relationshipNamespace.chop(1);
+
+    // Worksheets added since reading (all of them for a workbook built in memory).
+    PartNames names(*package);
+    std::vector<Package::Sheet> added;
+    added.reserve(size_t(count) - records.size());
+    for (int i = int(records.size()); i < count; ++i) {
+        const Worksheet *sheet = book.Worksheets(i + 1);
+        auto record = templateSheet(
+            names.take(folder + QLatin1String("worksheets/"), QStringLiteral("sheet"), true),
+            package->mainNamespace(), relationshipNamespace, sheet->rightToLeft());
+        if (!record)
+            return record.error();
+        record.value().name = sheet->Name();
+        added.push_back(std::move(record).value());
+    }
+
+    SharedStringTable strings(book.strings());
+    for (int i = 1; i <= count; ++i)
+        strings.collect(*book.Worksheets(i));
+    const Package::Part *sharedStringsPart = package->findPart(Package::Role::SharedStrings);
+    const QString sharedStringsName =
+        sharedStringsPart ? sharedStringsPart->name
+                          : names.take(folder, QStringLiteral("sharedStrings"), false);
+    const Package::Part *calcChain = package->findPart(Package::Role::CalcChain);
+
+    // Workbook relationships: the calculation chain goes, new parts come.
+    const Package::Part *relsPart = package->findPart(Package::Role::WorkbookRelationships);
+    const QString relsName = relsPart ? relsPart->name : Relationships::partOf(workbookPart->name);
+    QByteArray relsBytes = relsPart ? relsPart->bytes : QByteArray();
+    if (!relsPart || calcChain || !added.empty() || !sharedStringsPart) {
+        pugi::xml_document doc;
+        if (relsPart
+                ? !load(doc, relsBytes)
+                : !doc.load_string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                   "package/2006/relationships\"/>",
+                                   kParseOptions))
+            return Error{ErrorCode::SaveFailed, relsName};
+        pugi::xml_node root = doc.document_element();
+        const std::string p = prefixOf(root);
+        QSet<QString> ids;
+        for (pugi::xml_node r = root.first_child(); r;) {
+            pugi::xml_node next = r.next_sibling();
+            if (r.type() == pugi::node_element) {
+                const QString type = QString::fromUtf8(r.attribute("Type").value());
+                if (Relationships::isKind(type, QLatin1String("calcChain")))
+                    root.remove_child(r);
+                else
+                    ids.insert(QString::fromUtf8(r.attribute("Id").value()));
+            }
+            r = next;
+        }
+        auto addRelationship = [&](const QString &kind, const QString &part) {
+            QString id;
+            for (int n = int(ids.size()) + 1; id.isEmpty() || ids.contains(id); ++n)
+                id = QStringLiteral("rId%1").arg(n);
+            ids.insert(id);
+            pugi::xml_node r = root.append_child((p + "Relationship").c_str());
+            r.append_attribute("Id").set_value(id.toUtf8().constData());
+            r.append_attribute("Type").set_value(
+                (package->relationshipBase() + kind).toUtf8().constData());
+            r.append_attribute("Target").set_value(part.mid(folder.size()).toUtf8().constData());
+            return id;
+        };
+        for (Package::Sheet &record : added)
+            record.relationshipId = addRelationship(QStringLiteral("worksheet"), record.partName);
+        if (!sharedStringsPart)
+            addRelationship(QStringLiteral("sharedStrings"), sharedStringsName);
+        relsBytes = serialize(doc);
+    }
+
+    // Content types: the same changes.
+    const Package::Part *typesPart = package->findPart(Package::Role::ContentTypes);
+    if (!typesPart)
+        return Error{ErrorCode::SaveFailed, QStringLiteral("no content types")};
+    QByteArray typesBytes = typesPart->bytes;
+    if (calcChain || !added.empty() || !sharedStringsPart) {
+        pugi::xml_document doc;
+        if (!load(doc, typesBytes))
+            return Error{ErrorCode::SaveFailed, typesPart->name};
+        pugi::xml_node root = doc.document_element();
+        const std::string p = prefixOf(root);
+        if (calcChain) {
+            const QString gone = u'/' + calcChain->name;
+            for (pugi::xml_node o = root.first_child(); o;) {
+                pugi::xml_node next = o.next_sibling();
+                if (o.type() == pugi::node_element &&
+                    std::strcmp(localName(o.name()), "Override") == 0 &&
+                    QString::fromUtf8(o.attribute("PartName").value())
+                            .compare(gone, Qt::CaseInsensitive) == 0)
+                    root.remove_child(o);
+                o = next;
+            }
+        }
+        auto addOverride = [&](const QString &part, const char *type) {
+            pugi::xml_node o = root.append_child((p + "Override").c_str());
+            o.append_attribute("PartName").set_value(('/' + part).toUtf8().constData());
+            o.append_attribute("ContentType").set_value(type);
+        };
+        for (const Package::Sheet &record : added)
+            addOverride(record.partName, kWorksheetType);
+        if (!sharedStringsPart)
+            addOverride(sharedStringsName, kSharedStringsType);
+        typesBytes = serialize(doc);
+    }
+
+    // The workbook: sheet names, new sheets, and a full recalculation when it is next opened
+    // (cells written by the program hold plain values that formulas may depend on).
+    QByteArray workbookBytes;
+    {
+        pugi::xml_document doc;
+        if (!load(doc, workbookPart->bytes))
+            return Error{ErrorCode::SaveFailed, workbookPart->name};
+        pugi::xml_node root = doc.document_element();
+        const std::string p = prefixOf(root);
+        pugi::xml_node sheets = child(root, "sheets");
+        if (!sheets)
+            return Error{ErrorCode::SaveFailed, workbookPart->name};
+        std::string relPrefix;
+        for (const pugi::xml_attribute a : root.attributes()) {
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0 &&
+                relationshipNamespace == QString::fromUtf8(a.value()))
+                relPrefix = a.name() + 6;
+        }
+        if (relPrefix.empty()) {
+            relPrefix = root.attribute("xmlns:r") ? "rel" : "r";
+            root.append_attribute(("xmlns:" + relPrefix).c_str())
+                .set_value(relationshipNamespace.toUtf8().constData());
+        }
+        const std::string idAttribute = relPrefix + ":id";
+        unsigned maxSheetId = 0;
+        for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+            if (s.type() != pugi::node_element)
+                continue;
+            maxSheetId = std::max(maxSheetId, s.attribute("sheetId").as_uint());
+            for (size_t i = 0; i < records.size(); ++i) {
+                const QString name = book.Worksheets(int(i) + 1)->Name();
+                if (name == records[i].name)
+                    continue;
+                for (const pugi::xml_attribute a : s.attributes()) {
+                    const char *colon = std::strrchr(a.name(), ':');
+                    if (colon && std::strcmp(colon + 1, "id") == 0 &&
+                        QString::fromUtf8(a.value()) == records[i].relationshipId)
+                        setAttribute(s, "name", name.toUtf8().constData());
+                }
+            }
+        }
+        for (const Package::Sheet &record : added) {
+            pugi::xml_node s = sheets.append_child((p + "sheet").c_str());
+            s.append_attribute("name").set_value(record.name.toUtf8().constData());
+            s.append_attribute("sheetId").set_value(++maxSheetId);
+            s.append_attribute(idAttribute.c_str())
+                .set_value(record.relationshipId.toUtf8().constData());
+        }
+        pugi::xml_node calcPr = child(root, "calcPr");
+        if (!calcPr) {
+            static const char *const kAfterCalcPr[] = {
+                "oleSize",        "customWorkbookViews", "pivotCaches",
+                "smartTagPr",     "smartTagTypes",       "webPublishing",
+                "fileRecoveryPr", "webPublishObjects",   "extLst"};
+            pugi::xml_node before;
+            for (pugi::xml_node n = root.first_child(); n && !before; n = n.next_sibling()) {
+                for (const char *name : kAfterCalcPr) {
+                    if (n.type() == pugi::node_element &&
+                        std::strcmp(localName(n.name()), name) == 0) {
+                        before = n;
+                        break;
+                    }
+                }
+            }
+            const std::string calcPrName = p + "calcPr";
+            calcPr = before ? root.insert_child_before(calcPrName.c_str(), before)
+                            : root.append_child(calcPrName.c_str());
+        }
+        setAttribute(calcPr, "fullCalcOnLoad", "1");
+        workbookBytes = serialize(doc);
+    }
+
+    ZipWriter zip;
+    auto addSheet = [&](const QString &name, const Worksheet &sheet, const Package::Sheet &record) {
+        const bool large = sheet.lastRow() > kLargeSheetRows;
+        return zip.add(
+            name,
+            [&sheet, &record, &strings]() -> ZipWriter::Producer {
+                auto writer = std::make_shared<SheetWriter>(sheet, record, strings);
+                return [writer](QByteArray &out) { return writer->next(out); };
+            },
+            large, large ? 1 : 6);
+    };
+    const QByteArray sharedStringsBytes = strings.xml(package->mainNamespace(), package);
+    const int sharedStringsLevel = sharedStringsBytes.size() > (4 << 20) ? 1 : 6;
+    bool relsWritten = false;
+    for (const Package::Part &part : package->parts()) {
+        Status s;
+        switch (part.role) {
+        case Package::Role::Verbatim:
+            s = zip.add(part.name, part.bytes);
+            break;
+        case Package::Role::ContentTypes:
+            s = zip.add(part.name, typesBytes);
+            break;
+        case Package::Role::Workbook:
+            s = zip.add(part.name, workbookBytes);
+            break;
+        case Package::Role::WorkbookRelationships:
+            s = zip.add(part.name, relsBytes);
+            relsWritten = true;
+            break;
+        case Package::Role::Worksheet:
+            if (part.sheet >= 0 && part.sheet < int(records.size()))
+                s = addSheet(part.name, *book.Worksheets(part.sheet + 1),
+                             records[size_t(part.sheet)]);
+            break;
+        case Package::Role::SharedStrings:
+            s = zip.add(part.name, sharedStringsBytes, sharedStringsLevel);
+            break;
+        case Package::Role::CalcChain:
+            break;
+        }
+        if (!s)
+            return s.error();
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (Status s = addSheet(added[i].partName, *book.Worksheets(int(records.size() + i) + 1),
+                                added[i]);
+            !s)
+            return s.error();
+    }
+    if (!sharedStringsPart) {
+        if (Status s = zip.add(sharedStringsName, sharedStringsBytes, sharedStringsLevel); !s)
+            return s.error();
+    }
+    if (!relsWritten) {
+        if (Status s = zip.add(relsName, relsBytes); !s)
+            return s.error();
+    }
+    return zip.finish();
+}
+
+} // namespace spreadsheet::xlsx

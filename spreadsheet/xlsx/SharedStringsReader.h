@@ -1,0 +1,49 @@
+#pragma once
+
+#include "spreadsheet/xlsx/SaxParser.h"
+
+#include <string>
+#include <vector>
+
+namespace spreadsheet {
+class StringPool;
+}
+
+namespace spreadsheet::xlsx {
+
+class Package;
+
+// Reads the shared string table in one pass: each entry's text (the runs of a rich text joined,
+// phonetic guides left out) goes into the workbook's string pool once, so that worksheet cells
+// only map an index. Rich entries keep their markup in the package for writing back.
+class SharedStringsReader : public SaxParser
+{
+public:
+    SharedStringsReader(QString partName, StringPool &strings, Package &package,
+                        std::vector<quint32> &poolIndexes);
+
+protected:
+    void startElement(std::string_view local, std::string_view prefix, const char *uri,
+                      const Namespaces &namespaces, const Attributes &attributes) override;
+    void endElement(std::string_view local, std::string_view prefix) override;
+    void characters(const char *text, int length) override;
+
+private:
+    void closeTag();
+
+    StringPool &m_strings;
+    Package &m_package;
+    std::vector<quint32> &m_poolIndexes;
+    QByteArray m_mainNamespace;
+    int m_depth = 0;
+    bool m_inItem = false;
+    bool m_rich = false;
+    bool m_capturing = false;
+    bool m_inPhonetic = false;
+    bool m_tagOpen = false; // the markup ends in a start tag still without its '>'
+    std::string m_text;
+    QByteArray m_markup;
+    std::vector<QByteArray> m_open; // qualified names of the open elements inside the entry
+};
+
+} // namespace spreadsheet::xlsx

@@ -1,0 +1,588 @@
+#include "spreadsheet/xlsx/SheetReader.h"
+
+#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/StringPool.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/xlsx/XmlText.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace spreadsheet::xlsx {
+
+namespace {
+
+// The end of the previous chunk kept while reading cell data: libxml2 may report the end of
+// sheetData only once the next chunk has come.
+constexpr qsizetype kCarry = 16 * 1024;
+
+std::string_view trimmed(std::string_view s)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <typename T> bool parseUnsigned(std::string_view s, T &out)
+{
+    s = trimmed(s);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool parseDouble(std::string_view s, double &out)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty() && std::isfinite(out);
+}
+
+// "B12" -> column 2, row 12, within the sheet's bounds.
+bool parseCellRef(std::string_view s, int &row, int &column)
+{
+    size_t i = 0;
+    int c = 0;
+    for (; i < s.size(); ++i) {
+        char ch = s[i];
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z')
+            break;
+        c = c * 26 + (ch - 'A' + 1);
+        if (c > kMaxColumns)
+            return false;
+    }
+    if (i == 0 || i == s.size())
+        return false;
+    int r = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        r = r * 10 + (s[i] - '0');
+        if (r > kMaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    row = r;
+    column = c;
+    return true;
+}
+
+std::optional<double> isoDateSerial(std::string_view s)
+{
+    const QString text = QString::fromLatin1(trimmed(s).data(), qsizetype(trimmed(s).size()));
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        at = QDateTime(day, QTime(0, 0), Qt::UTC);
+    }
+    at.setTimeSpec(Qt::UTC);
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return double(epoch.msecsTo(at)) / 86400000.0;
+}
+
+void appendQualified(QByteArray &out, std::string_view prefix, std::string_view local)
+{
+    if (!prefix.empty()) {
+        out.append(prefix.data(), qsizetype(prefix.size()));
+        out.append(':');
+    }
+    out.append(local.data(), qsizetype(local.size()));
+}
+
+QByteArray bytes(std::string_view s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+SheetReader::SheetReader(QString partName, Worksheet &sheet, StringPool &strings,
+                         const std::vector<quint32> &sharedStrings, Package::Sheet &record,
+                         Budget &budget)
+    : SaxParser(std::move(partName)), m_sheet(sheet), m_strings(strings),
+      m_sharedStrings(sharedStrings), m_record(record), m_budget(budget)
+{
+    m_value.reserve(64);
+}
+
+Status SheetReader::read(const char *data, qsizetype size)
+{
+    if (m_tailDone) {
+        m_record.tail.append(data, size);
+        m_fed += size;
+        return feed(data, size);
+    }
+    const bool inHead = m_phase == Phase::Head;
+    if (inHead)
+        m_pending.append(data, size);
+    Status s = feed(data, size);
+    m_fed += size;
+    if (!s)
+        return s;
+    return settle(inHead, data, size);
+}
+
+Status SheetReader::end()
+{
+    const bool inHead = m_phase == Phase::Head;
+    if (Status s = finish(); !s)
+        return s;
+    if (!m_tailDone) {
+        if (Status s = settle(inHead, nullptr, 0); !s)
+            return s;
+    }
+    if (!m_tailDone)
+        return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": no sheetData"));
+    if (!std::is_sorted(m_record.rowFormats.begin(), m_record.rowFormats.end(),
+                        [](const auto &a, const auto &b) { return a.row < b.row; })) {
+        std::stable_sort(m_record.rowFormats.begin(), m_record.rowFormats.end(),
+                         [](const auto &a, const auto &b) { return a.row < b.row; });
+    }
+    return {};
+}
+
+// After a chunk: cuts the head and tail out of the bytes still at hand.
+Status SheetReader::settle(bool wasHead, const char *data, qsizetype size)
+{
+    if (wasHead) {
+        if (m_phase == Phase::Head)
+            return {};
+        if (m_tailAt >= 0) {
+            m_record.tail = m_pending.mid(qsizetype(m_tailAt));
+            m_tailDone = true;
+        } else {
+            m_carry = m_pending.right(kCarry);
+            m_carryStart = m_fed - m_carry.size();
+        }
+        m_pending = QByteArray();
+        return {};
+    }
+    const qint64 chunkStart = m_fed - size;
+    if (m_tailAt >= 0) {
+        if (m_tailAt >= chunkStart) {
+            m_record.tail = QByteArray(data + (m_tailAt - chunkStart), qsizetype(m_fed - m_tailAt));
+        } else if (m_tailAt >= m_carryStart) {
+            m_record.tail = m_carry.mid(qsizetype(m_tailAt - m_carryStart));
+            m_record.tail.append(data, size);
+        } else {
+            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": sheetData end"));
+        }
+        m_tailDone = true;
+        m_carry = QByteArray();
+        return {};
+    }
+    if (size >= kCarry) {
+        m_carry = QByteArray(data + size - kCarry, kCarry);
+    } else {
+        m_carry.append(data, size);
+        if (m_carry.size() > kCarry)
+            m_carry.remove(0, m_carry.size() - kCarry);
+    }
+    m_carryStart = m_fed - m_carry.size();
+    return {};
+}
+
+qsizetype SheetReader::tagStart(qint64 at) const
+{
+    if (at < 0 || at >= m_pending.size())
+        return -1;
+    return m_pending.lastIndexOf('<', qsizetype(at));
+}
+
+void SheetReader::startElement(std::string_view local, std::string_view prefix, const char *,
+                               const Namespaces &namespaces, const Attributes &attributes)
+{
+    ++m_depth;
+    if (m_phase == Phase::Head) {
+        startHead(local, prefix, namespaces, attributes);
+        return;
+    }
+    if (m_phase == Phase::Tail)
+        return;
+    switch (m_depth) {
+    case 3:
+        if (local == "row")
+            startRow(attributes);
+        return;
+    case 4:
+        if (m_inRow && local == "c")
+            startCell(attributes);
+        return;
+    case 5:
+        if (!m_inCell)
+            return;
+        if (local == "v") {
+            m_value.clear();
+            m_capture = &m_value;
+            m_hasValue = true;
+        } else if (local == "f") {
+            startFormula(attributes);
+        } else if (local == "is") {
+            m_inline.clear();
+            m_hasInline = true;
+            m_inInline = true;
+        }
+        return;
+    default:
+        if (!m_inInline)
+            return;
+        if (local == "rPh")
+            m_inPhonetic = true;
+        else if (local == "t" && !m_inPhonetic)
+            m_capture = &m_inline;
+        return;
+    }
+}
+
+void SheetReader::startHead(std::string_view local, std::string_view prefix,
+                            const Namespaces &namespaces, const Attributes &attributes)
+{
+    const qint64 at = offset();
+    if (m_depth == 1) {
+        if (local != "worksheet") {
+            fail(QStringLiteral("not a worksheet"));
+            return;
+        }
+        m_record.sheetViewsAt = qsizetype(at + 1);
+        return;
+    }
+    if (m_depth == 2) {
+        if (local == "sheetData") {
+            const qsizetype start = tagStart(at);
+            if (start < 0) {
+                fail(QStringLiteral("sheetData"));
+                return;
+            }
+            m_record.head = m_pending.left(start);
+            m_record.prefix = prefix.empty() ? QByteArray() : bytes(prefix) + ':';
+            if (m_record.dimensionStart >= start)
+                m_record.dimensionStart = m_record.dimensionEnd = -1;
+            m_phase = Phase::Data;
+        } else if (local == "dimension") {
+            m_record.dimensionName.clear();
+            appendQualified(m_record.dimensionName, prefix, local);
+            m_record.dimensionStart = tagStart(at);
+            m_record.dimensionEnd = qsizetype(at) + (m_pending.at(qsizetype(at)) == '/' ? 2 : 1);
+        } else if (local == "sheetViews") {
+            m_inSheetViews = true;
+            m_record.sheetViewsAt = -1; // there is one; never add another
+        }
+        return;
+    }
+    if (m_depth == 3 && m_inSheetViews && local == "sheetView" && m_record.sheetViewStart < 0) {
+        m_record.sheetViewStart = tagStart(at);
+        m_record.sheetViewSelfClosing = m_pending.at(qsizetype(at)) == '/';
+        m_record.sheetViewEnd = qsizetype(at) + (m_record.sheetViewSelfClosing ? 2 : 1);
+        QByteArray name;
+        appendQualified(name, prefix, local);
+        m_record.sheetViewName = name;
+        for (int i = 0; i < namespaces.count(); ++i) {
+            QByteArray decl = "xmlns";
+            if (!namespaces.prefix(i).empty())
+                decl += ':' + bytes(namespaces.prefix(i));
+            m_record.sheetViewAttributes.emplace_back(decl, bytes(namespaces.uri(i)));
+        }
+        for (int i = 0; i < attributes.count(); ++i) {
+            QByteArray attr;
+            appendQualified(attr, attributes.prefix(i), attributes.local(i));
+            m_record.sheetViewAttributes.emplace_back(attr, bytes(attributes.value(i)));
+            if (attributes.prefix(i).empty() && attributes.local(i) == "rightToLeft") {
+                const std::string_view v = trimmed(attributes.value(i));
+                m_record.rightToLeft = v == "1" || v == "true";
+            }
+        }
+    }
+}
+
+void SheetReader::startRow(const Attributes &attributes)
+{
+    int row = m_row + 1;
+    QByteArray kept;
+    for (int i = 0; i < attributes.count(); ++i) {
+        const std::string_view name = attributes.local(i);
+        if (attributes.prefix(i).empty() && name == "r") {
+            if (!parseUnsigned(attributes.value(i), row)) {
+                fail(QStringLiteral("row number"));
+                return;
+            }
+        } else if (attributes.prefix(i).empty() && name == "spans") {
+            continue; // recomputed by readers; stale once cells change
+        } else {
+            kept.append(' ');
+            appendQualified(kept, attributes.prefix(i), name);
+            kept.append("=\"");
+            XmlText::appendAttribute(kept, attributes.value(i));
+            kept.append('"');
+        }
+    }
+    if (row < 1 || row > kMaxRows) {
+        fail(QStringLiteral("row %1 out of bounds").arg(row));
+        return;
+    }
+    m_row = row;
+    m_column = 0;
+    m_inRow = true;
+    if (!kept.isEmpty()) {
+        auto &formats = m_record.rowFormats;
+        if (!formats.empty() && formats.back().attributes == kept)
+            kept = formats.back().attributes; // share the bytes of runs of equal rows
+        formats.push_back({row, kept});
+    }
+}
+
+void SheetReader::startCell(const Attributes &attributes)
+{
+    m_cellRow = m_row;
+    m_cellColumn = m_column + 1;
+    m_style = 0;
+    m_type = CellType::Number;
+    m_hasValue = m_hasInline = m_hasFormula = false;
+    for (int i = 0; i < attributes.count(); ++i) {
+        const std::string_view name = attributes.local(i);
+        if (name.size() != 1 || !attributes.prefix(i).empty())
+            continue;
+        const std::string_view v = attributes.value(i);
+        switch (name[0]) {
+        case 'r':
+            if (!parseCellRef(trimmed(v), m_cellRow, m_cellColumn)) {
+                fail(QStringLiteral("cell reference"));
+                return;
+            }
+            break;
+        case 's':
+            if (!parseUnsigned(v, m_style)) {
+                fail(QStringLiteral("style index"));
+                return;
+            }
+            break;
+        case 't':
+            if (v == "n")
+                m_type = CellType::Number;
+            else if (v == "s")
+                m_type = CellType::Shared;
+            else if (v == "b")
+                m_type = CellType::Boolean;
+            else if (v == "e")
+                m_type = CellType::Error;
+            else if (v == "str")
+                m_type = CellType::FormulaText;
+            else if (v == "inlineStr")
+                m_type = CellType::Inline;
+            else if (v == "d")
+                m_type = CellType::Date;
+            else {
+                fail(QStringLiteral("cell type"));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_cellColumn > kMaxColumns) {
+        fail(QStringLiteral("column out of bounds"));
+        return;
+    }
+    m_column = m_cellColumn;
+    m_inCell = true;
+}
+
+void SheetReader::startFormula(const Attributes &attributes)
+{
+    m_hasFormula = true;
+    m_inFormula = true;
+    m_formulaHasText = false;
+    m_formulaGroup = -1;
+    bool shared = false, hasRef = false;
+    m_formula = "<f";
+    for (int i = 0; i < attributes.count(); ++i) {
+        const std::string_view name = attributes.local(i);
+        m_formula.append(' ');
+        appendQualified(m_formula, attributes.prefix(i), name);
+        m_formula.append("=\"");
+        XmlText::appendAttribute(m_formula, attributes.value(i));
+        m_formula.append('"');
+        if (!attributes.prefix(i).empty())
+            continue;
+        if (name == "t")
+            shared = trimmed(attributes.value(i)) == "shared";
+        else if (name == "ref")
+            hasRef = true;
+        else if (name == "si" && !parseUnsigned(attributes.value(i), m_formulaGroup))
+            m_formulaGroup = -1;
+    }
+    if (!shared)
+        m_formulaGroup = -1;
+    m_formulaMaster = shared && hasRef;
+}
+
+void SheetReader::characters(const char *text, int length)
+{
+    if (m_inFormula) {
+        if (!m_formulaHasText) {
+            m_formula.append('>');
+            m_formulaHasText = true;
+        }
+        XmlText::appendEscaped(m_formula, std::string_view(text, size_t(length)));
+    } else if (m_capture) {
+        m_capture->append(text, size_t(length));
+    }
+}
+
+void SheetReader::endElement(std::string_view local, std::string_view)
+{
+    if (m_phase == Phase::Head) {
+        if (m_depth == 2) {
+            if (local == "sheetPr" || local == "dimension") {
+                if (m_record.sheetViewsAt >= 0)
+                    m_record.sheetViewsAt = qsizetype(offset());
+            } else if (local == "sheetViews") {
+                m_inSheetViews = false;
+            }
+        }
+    } else if (m_phase == Phase::Data) {
+        switch (m_depth) {
+        case 2:
+            if (local == "sheetData") {
+                m_tailAt = offset();
+                m_phase = Phase::Tail;
+            }
+            break;
+        case 3:
+            m_inRow = false;
+            break;
+        case 4:
+            if (m_inCell) {
+                endCell();
+                m_inCell = false;
+            }
+            break;
+        case 5:
+            m_capture = nullptr;
+            if (m_inFormula) {
+                m_formula.append(m_formulaHasText ? QByteArrayView("</f>") : QByteArrayView("/>"));
+                m_inFormula = false;
+            }
+            m_inInline = false;
+            break;
+        default:
+            if (m_inInline) {
+                if (local == "rPh")
+                    m_inPhonetic = false;
+                else if (local == "t")
+                    m_capture = nullptr;
+            }
+            break;
+        }
+    }
+    --m_depth;
+}
+
+void SheetReader::endCell()
+{
+    CellSlot slot;
+    slot.style = m_style;
+    slot.hasFormula = m_hasFormula;
+    // An empty <v/> (some writers give formulas one) holds nothing, except a formula's text.
+    if (m_hasValue && m_type != CellType::FormulaText && trimmed(m_value).empty())
+        m_hasValue = false;
+    switch (m_type) {
+    case CellType::Number:
+        if (m_hasValue) {
+            double n;
+            if (!parseDouble(m_value, n)) {
+                fail(QStringLiteral("number"));
+                return;
+            }
+            slot.kind = CellSlot::Number;
+            slot.number = n == 0 ? 0.0 : n;
+        }
+        break;
+    case CellType::Shared:
+        if (m_hasValue) {
+            quint64 index;
+            if (!parseUnsigned(m_value, index) || index >= m_sharedStrings.size()) {
+                fail(QStringLiteral("shared string index"));
+                return;
+            }
+            slot.kind = CellSlot::Text;
+            slot.string = m_sharedStrings[size_t(index)];
+        }
+        break;
+    case CellType::Boolean:
+        if (m_hasValue) {
+            const std::string_view v = trimmed(m_value);
+            slot.kind = CellSlot::Boolean;
+            slot.number = (v == "1" || v == "true") ? 1 : 0;
+        }
+        break;
+    case CellType::Error:
+        if (m_hasValue) {
+            slot.kind = CellSlot::Error;
+            slot.string = m_strings.intern(XmlText::decodeCellText(trimmed(m_value)));
+        }
+        break;
+    case CellType::FormulaText:
+        if (m_hasValue) {
+            slot.kind = CellSlot::Text;
+            slot.string = m_strings.intern(XmlText::decodeCellText(m_value));
+        }
+        break;
+    case CellType::Inline:
+        if (m_hasInline) {
+            slot.kind = CellSlot::Text;
+            slot.string = m_strings.intern(XmlText::decodeCellText(m_inline));
+        }
+        break;
+    case CellType::Date:
+        if (m_hasValue) {
+            const auto serial = isoDateSerial(m_value);
+            if (!serial) {
+                fail(QStringLiteral("date"));
+                return;
+            }
+            slot.kind = CellSlot::Number;
+            slot.number = *serial;
+        }
+        break;
+    }
+    if (slot.isBlank())
+        return;
+
+    if (size_t(m_cellColumn) >= m_lastBand.size())
+        m_lastBand.resize(size_t(m_cellColumn) + 1, -1);
+    const int band = m_cellRow >> ColumnStore::kBlockBits;
+    if (m_lastBand[size_t(m_cellColumn)] != band) {
+        m_lastBand[size_t(m_cellColumn)] = band;
+        --m_budget.blocks;
+    }
+    if (--m_budget.cells < 0 || m_budget.blocks < 0) {
+        fail(QStringLiteral("more cells than a workbook may hold"));
+        return;
+    }
+
+    m_sheet.loadSlot(m_cellRow, m_cellColumn, slot);
+    if (m_hasFormula) {
+        const quint64 key = (quint64(m_cellRow) << 16) | quint64(m_cellColumn);
+        if (m_formulaGroup >= 0) {
+            if (m_formulaMaster)
+                m_record.sharedMasters.insert(m_formulaGroup, key);
+            else
+                m_record.sharedMembers.insert(key, m_formulaGroup);
+        }
+        m_sheet.loadFormula(m_cellRow, m_cellColumn, m_formula);
+    }
+}
+
+} // namespace spreadsheet::xlsx

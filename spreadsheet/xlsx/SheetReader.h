@@ -1,0 +1,111 @@
+#pragma once
+
+#include "spreadsheet/ColumnStore.h"
+#include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/SaxParser.h"
+
+#include <string>
+#include <vector>
+
+namespace spreadsheet {
+class StringPool;
+class Worksheet;
+} // namespace spreadsheet
+
+namespace spreadsheet::xlsx {
+
+// Reads one worksheet part in a single pass: its cells go straight into the worksheet, and the
+// XML before and after the cell data, row formats and the places the writer edits go into the
+// package's sheet record.
+class SheetReader : public SaxParser
+{
+public:
+    // What all worksheets of a package may make the model hold, so that a small hostile file
+    // cannot claim unbounded memory.
+    struct Budget
+    {
+        qint64 cells = 50'000'000;
+        qint64 blocks = 131'072; // 1024-row column blocks of 16 KB: 2 GB
+    };
+
+    SheetReader(QString partName, Worksheet &sheet, StringPool &strings,
+                const std::vector<quint32> &sharedStrings, Package::Sheet &record, Budget &budget);
+
+    // Feed the part's bytes in order, then call end().
+    Status read(const char *data, qsizetype size);
+    Status end();
+
+protected:
+    void startElement(std::string_view local, std::string_view prefix, const char *uri,
+                      const Namespaces &namespaces, const Attributes &attributes) override;
+    void endElement(std::string_view local, std::string_view prefix) override;
+    void characters(const char *text, int length) override;
+
+private:
+    enum class Phase
+    {
+        Head,
+        Data,
+        Tail
+    };
+    enum class CellType : quint8
+    {
+        Number,
+        Shared,
+        Boolean,
+        Error,
+        FormulaText,
+        Inline,
+        Date
+    };
+
+    void startHead(std::string_view local, std::string_view prefix, const Namespaces &namespaces,
+                   const Attributes &attributes);
+    void startRow(const Attributes &attributes);
+    void startCell(const Attributes &attributes);
+    void startFormula(const Attributes &attributes);
+    void endCell();
+    qsizetype tagStart(qint64 at) const;
+    Status settle(bool wasHead, const char *data, qsizetype size);
+
+    Worksheet &m_sheet;
+    StringPool &m_strings;
+    const std::vector<quint32> &m_sharedStrings;
+    Package::Sheet &m_record;
+    Budget &m_budget;
+
+    Phase m_phase = Phase::Head;
+    int m_depth = 0;
+    QByteArray m_pending;    // every byte so far, while still in the head
+    QByteArray m_carry;      // the end of the previous chunk, while in the cell data
+    qint64 m_carryStart = 0; // offset of m_carry's first byte
+    qint64 m_fed = 0;        // bytes fed before the current chunk
+    qint64 m_tailAt = -1;    // offset just after the sheetData end tag
+    bool m_tailDone = false;
+    bool m_inSheetViews = false;
+
+    int m_row = 0;
+    int m_column = 0;
+    int m_cellRow = 0;
+    int m_cellColumn = 0;
+    quint32 m_style = 0;
+    CellType m_type = CellType::Number;
+    bool m_hasValue = false;
+    bool m_hasInline = false;
+    bool m_hasFormula = false;
+    bool m_formulaHasText = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_inFormula = false;
+    bool m_inInline = false;
+    bool m_inPhonetic = false;
+    std::string *m_capture = nullptr;
+    std::string m_value;
+    std::string m_inline;
+    QByteArray m_formula;
+    int m_formulaGroup = -1;
+    bool m_formulaMaster = false;
+    std::vector<int> m_lastBand; // per column, the last 1024-row block a cell landed in
+};
+
+} // namespace spreadsheet::xlsx

@@ -1,0 +1,324 @@
+#include "spreadsheet/xlsx/SheetWriter.h"
+
+#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/StringPool.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/xlsx/SharedStringTable.h"
+#include "spreadsheet/xlsx/XmlText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace spreadsheet::xlsx {
+
+namespace {
+
+constexpr qsizetype kPiece = 1 << 20;
+
+void appendInt(QByteArray &out, qint64 n)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, qsizetype(r.ptr - buf));
+}
+
+void appendNumber(QByteArray &out, double n)
+{
+    char buf[32];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, n); // shortest form that reads back the same
+    out.append(buf, qsizetype(r.ptr - buf));
+}
+
+struct Edit
+{
+    qsizetype start;
+    qsizetype end;
+    QByteArray replacement;
+};
+
+} // namespace
+
+SheetWriter::SheetWriter(const Worksheet &sheet, const Package::Sheet &record,
+                         const SharedStringTable &strings)
+    : m_sheet(sheet), m_record(record), m_strings(strings), m_prefix(record.prefix)
+{
+    m_lastRow = sheet.lastRow();
+    const int columns = sheet.lastColumn();
+    m_columns.resize(size_t(columns));
+    for (int c = 1; c <= columns; ++c)
+        m_columns[size_t(c - 1)] = sheet.column(c);
+    for (auto it = record.sharedMasters.cbegin(); it != record.sharedMasters.cend(); ++it) {
+        const int row = int(it.value() >> 16), column = int(it.value() & 0xFFFF);
+        const ColumnStore *store = sheet.column(column);
+        const CellSlot *slot = store ? store->find(row) : nullptr;
+        if (!slot || !slot->hasFormula)
+            m_deadGroups.insert(it.key());
+    }
+}
+
+QByteArray SheetWriter::dimension() const
+{
+    int firstRow = 0, firstColumn = 0;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (!m_columns[i])
+            continue;
+        const int row =
+            m_columns[i]->findFirstValue(1, kMaxRows, [](const CellSlot &) { return true; });
+        if (row > 0) {
+            firstRow = firstRow ? std::min(firstRow, row) : row;
+            if (!firstColumn)
+                firstColumn = int(i + 1);
+        }
+    }
+    if (m_lastRow == 0)
+        return "A1";
+    if (!firstRow)
+        firstRow = firstColumn = 1;
+    const QString from = cellAddress({firstRow, firstColumn});
+    const QString to = cellAddress({m_lastRow, int(m_columns.size())});
+    return (from == to ? from : from + u':' + to).toLatin1();
+}
+
+QByteArray SheetWriter::head(const Package::Sheet &record, bool rightToLeft,
+                             const QByteArray &dimension)
+{
+    std::vector<Edit> edits;
+    const QByteArray &head = record.head;
+    if (record.dimensionStart >= 0 && record.dimensionEnd <= head.size()) {
+        const bool selfClosing = head.at(record.dimensionEnd - 2) == '/';
+        edits.push_back({record.dimensionStart, record.dimensionEnd,
+                         '<' + record.dimensionName + " ref=\"" + dimension + '"' +
+                             (selfClosing ? "/>" : ">")});
+    }
+    if (rightToLeft != record.rightToLeft) {
+        if (record.sheetViewStart >= 0 && record.sheetViewEnd <= head.size()) {
+            QByteArray tag = '<' + record.sheetViewName;
+            bool set = false;
+            for (const auto &[name, value] : record.sheetViewAttributes) {
+                if (name == "rightToLeft") {
+                    set = true;
+                    if (!rightToLeft)
+                        continue;
+                }
+                const QByteArray v = name == "rightToLeft" ? QByteArray("1") : value;
+                tag += ' ' + name + "=\"";
+                XmlText::appendAttribute(tag, std::string_view(v.constData(), size_t(v.size())));
+                tag += '"';
+            }
+            if (rightToLeft && !set)
+                tag += " rightToLeft=\"1\"";
+            tag += record.sheetViewSelfClosing ? "/>" : ">";
+            edits.push_back({record.sheetViewStart, record.sheetViewEnd, tag});
+        } else if (rightToLeft && record.sheetViewsAt >= 0 && record.sheetViewsAt <= head.size()) {
+            const QByteArray &p = record.prefix;
+            edits.push_back({record.sheetViewsAt, record.sheetViewsAt,
+                             '<' + p + "sheetViews><" + p +
+                                 "sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></" + p +
+                                 "sheetViews>"});
+        }
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit &a, const Edit &b) { return a.start > b.start; });
+    QByteArray out = head;
+    for (const Edit &e : edits)
+        out.replace(e.start, e.end - e.start, e.replacement);
+    return out;
+}
+
+const QByteArray &SheetWriter::letters(int column)
+{
+    if (size_t(column) >= m_letters.size())
+        m_letters.resize(size_t(column) + 1);
+    QByteArray &l = m_letters[size_t(column)];
+    if (l.isEmpty())
+        l = columnLetters(column).toLatin1();
+    return l;
+}
+
+bool SheetWriter::next(QByteArray &out)
+{
+    switch (m_stage) {
+    case Stage::Head:
+        out.append(head(m_record, m_sheet.rightToLeft(), dimension()));
+        out.append('<' + m_prefix + "sheetData>");
+        m_stage = Stage::Rows;
+        return true;
+    case Stage::Rows: {
+        const int lastBand = m_lastRow >> ColumnStore::kBlockBits;
+        while (m_band <= lastBand && out.size() < kPiece)
+            writeBand(out, m_band++);
+        if (m_band > lastBand) {
+            writeFormattedRowsBefore(out, kMaxRows + 1);
+            out.append("</" + m_prefix + "sheetData>");
+            m_stage = Stage::Tail;
+        }
+        return true;
+    }
+    case Stage::Tail:
+        out.append(m_record.tail);
+        m_stage = Stage::Done;
+        return true;
+    case Stage::Done:
+        break;
+    }
+    return false;
+}
+
+void SheetWriter::writeFormattedRowsBefore(QByteArray &out, int row)
+{
+    const auto &formats = m_record.rowFormats;
+    while (m_formatCursor < formats.size() && formats[m_formatCursor].row < row) {
+        out.append('<' + m_prefix + "row r=\"");
+        appendInt(out, formats[m_formatCursor].row);
+        out.append('"');
+        out.append(formats[m_formatCursor].attributes);
+        out.append("/>");
+        ++m_formatCursor;
+    }
+}
+
+void SheetWriter::writeBand(QByteArray &out, int band)
+{
+    const int base = band << ColumnStore::kBlockBits;
+    m_active.clear();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i] && m_columns[i]->find(base))
+            m_active.push_back(int(i + 1));
+    }
+    if (m_active.empty())
+        return;
+    const auto &formats = m_record.rowFormats;
+    const QByteArray rowOpen = '<' + m_prefix + "row r=\"";
+    const QByteArray rowClose = "</" + m_prefix + "row>";
+    const int last = std::min(base + ColumnStore::kBlockSize - 1, m_lastRow);
+    for (int row = std::max(base, 1); row <= last; ++row) {
+        bool open = false;
+        int previous = 0;
+        for (const int column : m_active) {
+            const CellSlot *slot = m_columns[size_t(column - 1)]->find(row);
+            if (slot->isBlank())
+                continue;
+            if (!open) {
+                writeFormattedRowsBefore(out, row);
+                out.append(rowOpen);
+                appendInt(out, row);
+                out.append('"');
+                if (m_formatCursor < formats.size() && formats[m_formatCursor].row == row)
+                    out.append(formats[m_formatCursor++].attributes);
+                out.append('>');
+                open = true;
+            }
+            // Formula cells keep their reference: readers place shared formulas by it.
+            writeCell(out, row, column, *slot, column != previous + 1 || slot->hasFormula);
+            previous = column;
+        }
+        if (open)
+            out.append(rowClose);
+    }
+}
+
+void SheetWriter::writeCell(QByteArray &out, int row, int column, const CellSlot &slot,
+                            bool explicitRef)
+{
+    const QByteArray &p = m_prefix;
+    out.append('<');
+    out.append(p);
+    out.append('c');
+    if (explicitRef) {
+        // A cell right after its neighbour goes without its reference: a third of the part.
+        out.append(" r=\"");
+        out.append(letters(column));
+        appendInt(out, row);
+        out.append('"');
+    }
+    if (slot.style) {
+        out.append(" s=\"");
+        appendInt(out, slot.style);
+        out.append('"');
+    }
+    QByteArray formula;
+    if (slot.hasFormula) {
+        formula = m_sheet.formulaXml(row, column);
+        const auto member =
+            m_record.sharedMembers.constFind((quint64(row) << 16) | quint64(column));
+        if (member != m_record.sharedMembers.cend() && m_deadGroups.contains(member.value()))
+            formula.clear();
+        if (!p.isEmpty() && formula.startsWith("<f")) {
+            formula.insert(1, p);
+            if (formula.endsWith("</f>"))
+                formula.insert(formula.size() - 2, p);
+        }
+    }
+    const StringPool &strings = m_sheet.Parent()->strings();
+    switch (slot.kind) {
+    case CellSlot::Empty:
+        if (formula.isEmpty()) {
+            out.append("/>");
+            return;
+        }
+        out.append('>');
+        out.append(formula);
+        break;
+    case CellSlot::Number:
+        if (!std::isfinite(slot.number)) {
+            out.append(" t=\"e\">");
+            out.append(formula);
+            out.append('<' + p + "v>#NUM!</" + p + "v>");
+            break;
+        }
+        out.append('>');
+        out.append(formula);
+        out.append('<');
+        out.append(p);
+        out.append("v>");
+        appendNumber(out, slot.number);
+        out.append("</");
+        out.append(p);
+        out.append("v>");
+        break;
+    case CellSlot::Boolean:
+        out.append(" t=\"b\">");
+        out.append(formula);
+        out.append('<' + p + (slot.number != 0 ? "v>1</" : "v>0</") + p + "v>");
+        break;
+    case CellSlot::Error:
+        out.append(" t=\"e\">");
+        out.append(formula);
+        out.append('<' + p + "v>");
+        XmlText::appendCellText(out, strings.at(slot.string));
+        out.append("</" + p + "v>");
+        break;
+    case CellSlot::Text:
+        if (!slot.hasFormula) {
+            out.append(" t=\"s\"><");
+            out.append(p);
+            out.append("v>");
+            appendInt(out, m_strings.indexOf(slot.string));
+            out.append("</");
+            out.append(p);
+            out.append("v>");
+        } else if (!formula.isEmpty()) {
+            out.append(" t=\"str\">");
+            out.append(formula);
+            out.append('<' + p + "v>");
+            XmlText::appendCellText(out, strings.at(slot.string));
+            out.append("</" + p + "v>");
+        } else {
+            // The text result of a formula that had to go: kept as a plain text.
+            const QString &text = strings.at(slot.string);
+            out.append(" t=\"inlineStr\"><" + p + "is><" + p + 't');
+            out.append(XmlText::needsPreserve(text) ? " xml:space=\"preserve\">" : ">");
+            XmlText::appendCellText(out, text);
+            out.append("</" + p + "t></" + p + "is>");
+        }
+        break;
+    }
+    out.append("</");
+    out.append(p);
+    out.append("c>");
+}
+
+} // namespace spreadsheet::xlsx

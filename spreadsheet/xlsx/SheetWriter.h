@@ -1,0 +1,63 @@
+#pragma once
+
+#include "spreadsheet/ColumnStore.h"
+#include "spreadsheet/xlsx/Package.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <vector>
+
+namespace spreadsheet {
+class Worksheet;
+}
+
+namespace spreadsheet::xlsx {
+
+class SharedStringTable;
+
+// Writes a worksheet part piece by piece: the head as read (with the dimension and the
+// right-to-left flag brought up to date), cell data built from the model, the tail as read.
+class SheetWriter
+{
+public:
+    SheetWriter(const Worksheet &sheet, const Package::Sheet &record,
+                const SharedStringTable &strings);
+
+    // Appends the next piece (the head, about a megabyte of rows, or the tail) to out; false
+    // once the part is complete.
+    bool next(QByteArray &out);
+
+    // The head with the given dimension reference and sheet direction.
+    static QByteArray head(const Package::Sheet &record, bool rightToLeft,
+                           const QByteArray &dimension);
+
+private:
+    enum class Stage
+    {
+        Head,
+        Rows,
+        Tail,
+        Done
+    };
+
+    QByteArray dimension() const;
+    void writeBand(QByteArray &out, int band);
+    void writeFormattedRowsBefore(QByteArray &out, int row);
+    void writeCell(QByteArray &out, int row, int column, const CellSlot &slot, bool explicitRef);
+    const QByteArray &letters(int column);
+
+    const Worksheet &m_sheet;
+    const Package::Sheet &m_record;
+    const SharedStringTable &m_strings;
+    QByteArray m_prefix;
+    Stage m_stage = Stage::Head;
+    int m_lastRow = 0;
+    int m_band = 0;
+    std::vector<const ColumnStore *> m_columns; // index column - 1
+    std::vector<int> m_active;
+    size_t m_formatCursor = 0;
+    QSet<int> m_deadGroups; // shared formula groups whose master lost its formula
+    std::vector<QByteArray> m_letters;
+};
+
+} // namespace spreadsheet::xlsx

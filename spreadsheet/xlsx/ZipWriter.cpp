@@ -1,0 +1,260 @@
+#include "spreadsheet/xlsx/ZipWriter.h"
+
+#include "spreadsheet/xlsx/ChunkQueue.h"
+
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <zip.h>
+
+namespace spreadsheet::xlsx {
+
+namespace {
+
+// 1980-01-01 00:00, the first time a zip entry can carry.
+constexpr zip_uint16_t kDosTime = 0;
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+
+Status failed(const QString &what)
+{
+    return Status(ErrorCode::SaveFailed, what);
+}
+
+} // namespace
+
+struct ZipWriter::Stream
+{
+    ProducerFactory factory;
+    bool threaded = false;
+    Producer producer;
+    std::unique_ptr<ChunkQueue> queue;
+    std::thread thread;
+    QByteArray own;                // the current piece when not threaded
+    QByteArray *current = nullptr; // the piece being handed out
+    qsizetype position = 0;
+    bool done = false;
+    bool exhausted = false; // the producer said it has no more
+    zip_error_t error;
+
+    Stream() { zip_error_init(&error); }
+    ~Stream()
+    {
+        stop();
+        zip_error_fini(&error);
+    }
+
+    void start()
+    {
+        stop();
+        producer = factory();
+        done = false;
+        exhausted = false;
+        position = 0;
+        current = nullptr;
+        if (!threaded)
+            return;
+        queue = std::make_unique<ChunkQueue>(4);
+        thread = std::thread([this] {
+            Status status;
+            try {
+                bool more = true;
+                while (more) {
+                    QByteArray *piece = queue->acquire();
+                    if (!piece)
+                        break;
+                    more = producer(*piece);
+                    if (piece->isEmpty())
+                        queue->release(piece);
+                    else
+                        queue->push(piece);
+                }
+            } catch (const std::exception &e) {
+                status = failed(QString::fromUtf8(e.what()));
+            }
+            queue->finish(status);
+        });
+    }
+
+    void stop()
+    {
+        if (queue)
+            queue->abort();
+        if (thread.joinable())
+            thread.join();
+        queue.reset();
+    }
+
+    // Moves to a piece with bytes left; false at the end of the entry.
+    bool advance()
+    {
+        while (!current || position >= current->size()) {
+            if (done)
+                return false;
+            position = 0;
+            if (threaded) {
+                if (current)
+                    queue->release(current);
+                current = queue->pop();
+                if (!current) {
+                    done = true;
+                    if (!queue->status())
+                        zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                    return false;
+                }
+                continue;
+            }
+            if (exhausted) {
+                done = true;
+                return false;
+            }
+            own.resize(0);
+            try {
+                exhausted = !producer(own);
+            } catch (const std::exception &) {
+                zip_error_set(&error, ZIP_ER_MEMORY, 0);
+                done = true;
+                return false;
+            }
+            current = &own;
+        }
+        return true;
+    }
+};
+
+ZipWriter::ZipWriter()
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    m_target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (m_target) {
+        zip_source_keep(m_target);
+        m_zip = zip_open_from_source(m_target, ZIP_TRUNCATE, &error);
+    }
+    if (!m_zip)
+        m_status = failed(QString::fromUtf8(zip_error_strerror(&error)));
+    zip_error_fini(&error);
+}
+
+ZipWriter::~ZipWriter()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    m_streams.clear();
+    if (m_target)
+        zip_source_free(m_target);
+}
+
+Status ZipWriter::added(const QString &name, zip_source *source, int level)
+{
+    if (!source)
+        return m_status =
+                   failed(name + QLatin1String(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+    const zip_int64_t index =
+        zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return m_status =
+                   failed(name + QLatin1String(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+    }
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) !=
+            0 ||
+        zip_file_set_dostime(m_zip, zip_uint64_t(index), kDosTime, kDosDate, 0) != 0)
+        return m_status =
+                   failed(name + QLatin1String(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+    return {};
+}
+
+Status ZipWriter::add(const QString &name, const QByteArray &bytes, int level)
+{
+    if (!m_status)
+        return m_status;
+    m_kept.push_back(bytes); // libzip reads it only when the archive is closed
+    const QByteArray &kept = m_kept.back();
+    return added(name, zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0),
+                 level);
+}
+
+Status ZipWriter::add(const QString &name, ProducerFactory factory, bool threaded, int level)
+{
+    if (!m_status)
+        return m_status;
+    auto stream = std::make_unique<Stream>();
+    stream->factory = std::move(factory);
+    stream->threaded = threaded;
+    zip_source *source = zip_source_function(
+        m_zip, reinterpret_cast<zip_source_callback>(&ZipWriter::callback), stream.get());
+    m_streams.push_back(std::move(stream));
+    return added(name, source, level);
+}
+
+qint64 ZipWriter::callback(void *self, void *data, quint64 length, int command)
+{
+    auto *s = static_cast<Stream *>(self);
+    switch (zip_source_cmd_t(command)) {
+    case ZIP_SOURCE_OPEN:
+        s->start();
+        return 0;
+    case ZIP_SOURCE_READ: {
+        quint64 written = 0;
+        auto *out = static_cast<char *>(data);
+        while (written < length && s->advance()) {
+            const qsizetype n = qsizetype(
+                std::min<quint64>(length - written, quint64(s->current->size() - s->position)));
+            std::memcpy(out + written, s->current->constData() + s->position, size_t(n));
+            s->position += n;
+            written += quint64(n);
+        }
+        if (zip_error_code_zip(&s->error) != ZIP_ER_OK)
+            return -1;
+        return qint64(written);
+    }
+    case ZIP_SOURCE_CLOSE:
+        s->stop();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+Result<QByteArray> ZipWriter::finish()
+{
+    if (!m_status)
+        return m_status.error();
+    const int closed = zip_close(m_zip);
+    if (closed != 0) {
+        const QString why = QString::fromUtf8(zip_strerror(m_zip));
+        return Error{ErrorCode::SaveFailed, why};
+    }
+    m_zip = nullptr;
+    m_streams.clear();
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(m_target, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > quint64(std::numeric_limits<qsizetype>::max() / 2))
+        return Error{ErrorCode::SaveFailed, QStringLiteral("package size")};
+    QByteArray out(qsizetype(st.size), Qt::Uninitialized);
+    if (zip_source_open(m_target) != 0)
+        return Error{ErrorCode::SaveFailed, QStringLiteral("package read")};
+    const zip_int64_t n = zip_source_read(m_target, out.data(), st.size);
+    zip_source_close(m_target);
+    if (n != zip_int64_t(st.size))
+        return Error{ErrorCode::SaveFailed, QStringLiteral("package read")};
+    return out;
+}
+
+} // namespace spreadsheet::xlsx

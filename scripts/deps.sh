@@ -9,6 +9,7 @@ PACKAGES=(
     libgsf-1-dev libzip-dev libpugixml-dev libxml2-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core fonts-liberation2
+    fonts-noto-ui-core
     python3-openpyxl python3-msoffcrypto-tool
     xvfb xauth
     clang libclang-rt-14-dev

@@ -5,15 +5,16 @@
 #include "spreadsheet/crypto/ByteReader.h"
 #include "spreadsheet/crypto/ByteWriter.h"
 #include "spreadsheet/crypto/Digest.h"
+#include "spreadsheet/crypto/Hmac.h"
 #include "spreadsheet/crypto/PasswordKey.h"
 #include "spreadsheet/crypto/SegmentCipher.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <future>
+#include <optional>
 #include <system_error>
 
 namespace spreadsheet::crypto {
@@ -28,7 +29,9 @@ const QByteArray HmacKeyBlock = QByteArray::fromHex("5fb2ad010cb9e1f6");
 const QByteArray HmacValueBlock = QByteArray::fromHex("a0677f02b22c8433");
 
 constexpr qsizetype SizePrefix = 8;
-constexpr qsizetype ParallelHmacThreshold = 2 * 1024 * 1024;
+// The package goes through in chunks of whole segments: small enough to stay in the cache
+// between encryption and HMAC, big enough that handing one to a thread is cheap.
+constexpr qsizetype Chunk = 256 * SegmentCipher::SegmentSize;
 
 Error damaged(const QString &what)
 {
@@ -51,22 +54,16 @@ QByteArray padToBlock(QByteArray data, int blockSize)
     return data;
 }
 
+qsizetype roundUp(qsizetype size, int blockSize)
+{
+    return (size + blockSize - 1) / blockSize * blockSize;
+}
+
 std::optional<QByteArray> aesCbc(AesCipher::Direction direction, const QByteArray &key,
                                  const QByteArray &iv, const QByteArray &data)
 {
     AesCipher cipher(AesCipher::Mode::Cbc, direction, key);
     return cipher.run(iv, data);
-}
-
-QByteArray hmac(HashAlgorithm hash, const QByteArray &key, const QByteArray &message)
-{
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(evpDigest(hash), key.constData(), int(key.size()),
-              reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()),
-              out, &length))
-        return {};
-    return QByteArray(reinterpret_cast<const char *>(out), int(length));
 }
 
 bool randomBytes(QByteArray &out, qsizetype count)
@@ -75,23 +72,16 @@ bool randomBytes(QByteArray &out, qsizetype count)
     return RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), int(count)) == 1;
 }
 
-// Runs work on a second thread when the input is big, here otherwise.
-template <typename Work> std::future<QByteArray> startMaybeParallel(qsizetype size, Work work)
+void wipe(QByteArray &secret)
 {
-    if (size >= ParallelHmacThreshold) {
-        try {
-            return std::async(std::launch::async, work);
-        } catch (const std::system_error &) {
-        }
-    }
-    return std::async(std::launch::deferred, work);
+    if (!secret.isEmpty())
+        OPENSSL_cleanse(secret.data(), size_t(secret.size()));
 }
 
 } // namespace
 
 Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
-                                            const QByteArray &encryptedPackage,
-                                            const QString &password)
+                                            QByteArray encryptedPackage, const QString &password)
 {
     auto parsed = AgileDescriptor::parse(encryptionInfo.mid(8));
     if (!parsed)
@@ -103,15 +93,15 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     const quint64 declared = header.u64();
     if (header.failed())
         return damaged(QStringLiteral("encrypted package: no size"));
-    const qsizetype available = encryptedPackage.size() - SizePrefix;
+    const qsizetype stored = encryptedPackage.size() - SizePrefix;
     const int blockSize = d.keyData.blockSize;
-    if (declared > quint64(available))
+    if (declared > quint64(stored))
         return damaged(QStringLiteral("encrypted package: %1 bytes declared, %2 stored")
                            .arg(declared)
-                           .arg(available));
+                           .arg(stored));
     const qsizetype plainSize = qsizetype(declared);
-    const qsizetype paddedSize = (plainSize + blockSize - 1) / blockSize * blockSize;
-    if (paddedSize > available)
+    const qsizetype paddedSize = roundUp(plainSize, blockSize);
+    if (paddedSize > stored)
         return damaged(QStringLiteral("encrypted package: last block cut short"));
 
     const PasswordKey passwordHash(d.passwordKey.hash, d.passwordKey.salt, password, d.spinCount);
@@ -120,7 +110,7 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     const auto decryptWith = [&](const QByteArray &block, const QByteArray &value) {
         QByteArray key = passwordHash.derive(block, passwordKeyBytes);
         auto plain = aesCbc(AesCipher::Direction::Decrypt, key, iv, value);
-        OPENSSL_cleanse(key.data(), size_t(key.size()));
+        wipe(key);
         return plain;
     };
 
@@ -139,16 +129,15 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     if (!keyValue)
         return damaged(QStringLiteral("encryption descriptor: key does not decrypt"));
     QByteArray secretKey = keyValue->left(d.keyData.keyBits / 8);
-    OPENSSL_cleanse(keyValue->data(), size_t(keyValue->size()));
+    wipe(*keyValue);
 
-    // The integrity check reads the whole stream as stored; it runs beside the decryption.
-    std::future<QByteArray> integrity;
+    std::optional<Hmac> integrity;
     QByteArray expectedHmac;
     if (d.hasDataIntegrity) {
         const HashAlgorithm hash = d.keyData.hash;
-        const auto hmacKey = aesCbc(
-            AesCipher::Direction::Decrypt, secretKey,
-            SegmentCipher::iv(hash, d.keyData.salt, HmacKeyBlock, blockSize), d.encryptedHmacKey);
+        auto hmacKey = aesCbc(AesCipher::Direction::Decrypt, secretKey,
+                              SegmentCipher::iv(hash, d.keyData.salt, HmacKeyBlock, blockSize),
+                              d.encryptedHmacKey);
         const auto hmacValue =
             aesCbc(AesCipher::Direction::Decrypt, secretKey,
                    SegmentCipher::iv(hash, d.keyData.salt, HmacValueBlock, blockSize),
@@ -157,52 +146,54 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
             return damaged(
                 QStringLiteral("encryption descriptor: integrity values do not decrypt"));
         // The key is as long as a hash; a writer that used the salt length left it shorter.
-        const QByteArray key = hmacKey->left(qMin(hmacKey->size(), qsizetype(hashSize(hash))));
+        integrity.emplace(hash, hmacKey->left(qMin(hmacKey->size(), qsizetype(hashSize(hash)))));
+        wipe(*hmacKey);
         expectedHmac = hmacValue->left(hashSize(hash));
-        integrity = startMaybeParallel(encryptedPackage.size(), [hash, key, &encryptedPackage] {
-            return hmac(hash, key, encryptedPackage);
-        });
     }
 
-    QByteArray plain(plainSize, Qt::Uninitialized);
+    // A chunk is checked while still encrypted and then decrypted where it lies; the check
+    // covers the stream as stored, size and padding included.
     SegmentCipher segments(AesCipher::Direction::Decrypt, d.keyData.hash, secretKey, d.keyData.salt,
                            blockSize);
-    OPENSSL_cleanse(secretKey.data(), size_t(secretKey.size()));
-    // Whole blocks go straight into the answer; the padded last block goes through a buffer.
-    const qsizetype wholeBlocks = plainSize / blockSize * blockSize;
-    bool ok = segments.run(encryptedPackage.constData() + SizePrefix, plain.data(), wholeBlocks);
-    if (ok && wholeBlocks < plainSize) {
-        // The last block sits inside the last segment, whose chaining starts at the segment.
-        const qsizetype segmentStart =
-            wholeBlocks / SegmentCipher::SegmentSize * SegmentCipher::SegmentSize;
-        QByteArray tail(paddedSize - segmentStart, Qt::Uninitialized);
-        ok = segments.run(encryptedPackage.constData() + SizePrefix + segmentStart, tail.data(),
-                          tail.size(), segmentStart / SegmentCipher::SegmentSize);
-        memcpy(plain.data() + wholeBlocks, tail.constData() + (wholeBlocks - segmentStart),
-               size_t(plainSize - wholeBlocks));
+    wipe(secretKey);
+    char *data = encryptedPackage.data();
+    bool ok = !integrity || integrity->update(QByteArrayView(data, SizePrefix));
+    for (qsizetype offset = 0; ok && offset < stored; offset += Chunk) {
+        char *chunk = data + SizePrefix + offset;
+        const qsizetype length = qMin(Chunk, stored - offset);
+        if (integrity)
+            ok = integrity->update(QByteArrayView(chunk, length));
+        const qsizetype toDecrypt = qMin(length, paddedSize - offset);
+        if (ok && toDecrypt > 0)
+            ok = segments.run(chunk, chunk, toDecrypt, offset / SegmentCipher::SegmentSize);
     }
-    if (integrity.valid()) {
-        const QByteArray actual = integrity.get();
+    if (integrity) {
+        const QByteArray actual = integrity->final();
         if (actual.size() != expectedHmac.size() ||
-            CRYPTO_memcmp(actual.constData(), expectedHmac.constData(), size_t(actual.size())) != 0)
+            CRYPTO_memcmp(actual.constData(), expectedHmac.constData(), size_t(actual.size())) !=
+                0) {
+            wipe(encryptedPackage);
             return damaged(QStringLiteral("encrypted package: integrity check failed"));
+        }
     }
     if (!ok)
         return damaged(QStringLiteral("encrypted package: does not decrypt"));
-    return plain;
+    // Dropping the size at the front moves no bytes in Qt 6.
+    encryptedPackage.remove(0, SizePrefix);
+    encryptedPackage.truncate(plainSize);
+    return encryptedPackage;
 }
 
-Result<AgileEncryption::Streams>
-AgileEncryption::encrypt(const QByteArray &package, const QString &password, const Options &options)
+Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QString &password,
+                                            const Options &options, const PackageSink &sink)
 {
     const auto failed = [](const QString &what) {
         return Error{ErrorCode::SaveFailed, QStringLiteral("encryption: ") + what};
     };
-    if (!AesCipher::isValidKeySize(options.keyBits / 8) || options.keyBits % 8 != 0)
+    if (options.keyBits % 8 != 0 || !AesCipher::isValidKeySize(options.keyBits / 8))
         return failed(QStringLiteral("unsupported key size"));
     const int blockSize = AesCipher::BlockSize;
     const int keyBytes = options.keyBits / 8;
-    const int digestSize = hashSize(options.hash);
 
     AgileDescriptor d;
     d.keyData = {options.hash, options.keyBits, blockSize, {}};
@@ -211,7 +202,7 @@ AgileEncryption::encrypt(const QByteArray &package, const QString &password, con
     QByteArray secretKey, verifierInput, hmacKey;
     if (!randomBytes(d.keyData.salt, 16) || !randomBytes(d.passwordKey.salt, 16) ||
         !randomBytes(secretKey, keyBytes) || !randomBytes(verifierInput, 16) ||
-        !randomBytes(hmacKey, digestSize))
+        !randomBytes(hmacKey, hashSize(options.hash)))
         return failed(QStringLiteral("no random bytes"));
 
     const PasswordKey passwordHash(options.hash, d.passwordKey.salt, password, options.spinCount);
@@ -220,7 +211,7 @@ AgileEncryption::encrypt(const QByteArray &package, const QString &password, con
         QByteArray key = passwordHash.derive(block, keyBytes);
         auto encrypted =
             aesCbc(AesCipher::Direction::Encrypt, key, iv, padToBlock(value, blockSize));
-        OPENSSL_cleanse(key.data(), size_t(key.size()));
+        wipe(key);
         return encrypted.value_or(QByteArray());
     };
     Digest digest(options.hash);
@@ -228,27 +219,55 @@ AgileEncryption::encrypt(const QByteArray &package, const QString &password, con
     d.encryptedVerifierHashValue = encryptWith(VerifierHashBlock, digest.hash({verifierInput}));
     d.encryptedKeyValue = encryptWith(KeyValueBlock, secretKey);
 
-    // Size, then the package in segments, the last one padded to a whole block.
-    const qsizetype plainSize = package.size();
-    const qsizetype paddedSize = (plainSize + blockSize - 1) / blockSize * blockSize;
-    ByteWriter prefix;
-    prefix.u64(quint64(plainSize));
-    QByteArray stream(SizePrefix + paddedSize, '\0');
-    memcpy(stream.data(), prefix.data().constData(), SizePrefix);
-    const qsizetype wholeBlocks = plainSize / blockSize * blockSize;
+    // The stream: the exact size, then the package in segments, the last padded to a whole
+    // block. While one chunk is being encrypted the one before goes through the HMAC and out
+    // to the sink on a second thread; two buffers take turns.
+    Hmac integrity(options.hash, hmacKey);
     SegmentCipher segments(AesCipher::Direction::Encrypt, options.hash, secretKey, d.keyData.salt,
                            blockSize);
-    bool ok = segments.run(package.constData(), stream.data() + SizePrefix, wholeBlocks);
-    if (ok && wholeBlocks < plainSize) {
-        const qsizetype segmentStart =
-            wholeBlocks / SegmentCipher::SegmentSize * SegmentCipher::SegmentSize;
-        QByteArray tail(paddedSize - segmentStart, '\0');
-        memcpy(tail.data(), package.constData() + segmentStart, size_t(plainSize - segmentStart));
-        ok = segments.run(tail.constData(), stream.data() + SizePrefix + segmentStart, tail.size(),
-                          segmentStart / SegmentCipher::SegmentSize);
-    }
+    ByteWriter prefix;
+    prefix.u64(quint64(package.size()));
+    bool ok = integrity.isValid() && integrity.update(prefix.data()) && sink(prefix.data());
 
-    const QByteArray mac = hmac(options.hash, hmacKey, stream);
+    const qsizetype plainSize = package.size();
+    const bool parallel = plainSize > 2 * Chunk;
+    QByteArray buffers[2];
+    std::future<bool> pending;
+    for (qsizetype offset = 0, round = 0; ok && offset < plainSize; offset += Chunk, ++round) {
+        QByteArray &buffer = buffers[round % 2];
+        const qsizetype length = qMin(Chunk, plainSize - offset);
+        const qsizetype padded = roundUp(length, blockSize);
+        buffer.resize(padded);
+        memcpy(buffer.data(), package.constData() + offset, size_t(length));
+        memset(buffer.data() + length, 0, size_t(padded - length));
+        ok = segments.run(buffer.constData(), buffer.data(), padded,
+                          offset / SegmentCipher::SegmentSize);
+        if (pending.valid())
+            ok = pending.get() && ok;
+        if (!ok)
+            break;
+        const QByteArrayView encrypted(buffer);
+        auto pass = [&integrity, &sink, encrypted] {
+            return integrity.update(encrypted) && sink(encrypted);
+        };
+        if (parallel) {
+            try {
+                pending = std::async(std::launch::async, pass);
+                continue;
+            } catch (const std::system_error &) {
+                // no thread to be had: do it here
+            }
+        }
+        ok = pass();
+    }
+    if (pending.valid())
+        ok = pending.get() && ok;
+    wipe(buffers[0]);
+    wipe(buffers[1]);
+    if (!ok)
+        return failed(QStringLiteral("the encrypted package could not be written"));
+
+    const QByteArray mac = integrity.final();
     const auto encryptedHmacKey =
         aesCbc(AesCipher::Direction::Encrypt, secretKey,
                SegmentCipher::iv(options.hash, d.keyData.salt, HmacKeyBlock, blockSize),
@@ -257,9 +276,9 @@ AgileEncryption::encrypt(const QByteArray &package, const QString &password, con
         aesCbc(AesCipher::Direction::Encrypt, secretKey,
                SegmentCipher::iv(options.hash, d.keyData.salt, HmacValueBlock, blockSize),
                padToBlock(mac, blockSize));
-    OPENSSL_cleanse(secretKey.data(), size_t(secretKey.size()));
-    OPENSSL_cleanse(hmacKey.data(), size_t(hmacKey.size()));
-    if (!ok || mac.isEmpty() || !encryptedHmacKey || !encryptedHmacValue ||
+    wipe(secretKey);
+    wipe(hmacKey);
+    if (mac.isEmpty() || !encryptedHmacKey || !encryptedHmacValue ||
         d.encryptedVerifierHashInput.isEmpty() || d.encryptedVerifierHashValue.isEmpty() ||
         d.encryptedKeyValue.isEmpty())
         return failed(QStringLiteral("cipher failed"));
@@ -272,7 +291,21 @@ AgileEncryption::encrypt(const QByteArray &package, const QString &password, con
     info.u16(4);
     info.u32(0x40);
     info.bytes(d.toXml());
-    return Streams{info.data(), stream};
+    return info.data();
+}
+
+Result<AgileEncryption::Streams>
+AgileEncryption::encrypt(const QByteArray &package, const QString &password, const Options &options)
+{
+    QByteArray stream;
+    stream.reserve(SizePrefix + roundUp(package.size(), AesCipher::BlockSize));
+    auto info = encrypt(package, password, options, [&stream](QByteArrayView bytes) {
+        stream.append(bytes);
+        return true;
+    });
+    if (!info)
+        return info.error();
+    return Streams{info.value(), stream};
 }
 
 } // namespace spreadsheet::crypto

@@ -4,7 +4,10 @@
 #include "spreadsheet/crypto/HashAlgorithm.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace spreadsheet::crypto {
 
@@ -27,13 +30,23 @@ public:
         QByteArray encryptedPackage;
     };
 
-    // WrongPassword when the verifier does not match, DamagedFile when the descriptor or the
-    // package is broken or fails the integrity check.
-    static Result<QByteArray> decrypt(const QByteArray &encryptionInfo,
-                                      const QByteArray &encryptedPackage, const QString &password);
+    // Receives the EncryptedPackage stream in order, a piece at a time; false stops.
+    using PackageSink = std::function<bool(QByteArrayView bytes)>;
 
-    // The two streams for a package. What others read is SHA-512 with AES-256 (the options'
-    // defaults) or SHA-1 with AES-128; the options exist for tests and benchmarks.
+    // WrongPassword when the verifier does not match, DamagedFile when the descriptor or the
+    // package is broken or fails the integrity check. The package is decrypted where it lies,
+    // so a caller that moves it in spares a copy as big as the workbook.
+    static Result<QByteArray> decrypt(const QByteArray &encryptionInfo, QByteArray encryptedPackage,
+                                      const QString &password);
+
+    // Encrypts the package into sink and answers the EncryptionInfo stream, which holds the
+    // integrity code of everything the sink received. What others read is SHA-512 with
+    // AES-256 (the options' defaults) or SHA-1 with AES-128; the options exist for tests and
+    // benchmarks. Failure gives SaveFailed.
+    static Result<QByteArray> encrypt(const QByteArray &package, const QString &password,
+                                      const Options &options, const PackageSink &sink);
+
+    // Both streams in memory.
     static Result<Streams> encrypt(const QByteArray &package, const QString &password,
                                    const Options &options);
     static Result<Streams> encrypt(const QByteArray &package, const QString &password)

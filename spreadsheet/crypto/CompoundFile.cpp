@@ -1,11 +1,10 @@
 #include "spreadsheet/crypto/CompoundFile.h"
 
+#include "spreadsheet/crypto/CompoundFileWriter.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <memory>
@@ -17,12 +16,6 @@ namespace {
 
 constexpr char Signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr qsizetype ReadChunk = 1 << 20;
-
-void initialiseGsf()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-}
 
 struct GObjectDeleter
 {
@@ -71,6 +64,12 @@ GsfPtr<GsfInput> childByPath(GsfInfile *root, const QString &path)
 
 } // namespace
 
+void CompoundFile::initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
 bool CompoundFile::hasSignature(const QByteArray &bytes)
 {
     return bytes.startsWith(QByteArrayView(Signature, 8));
@@ -79,7 +78,7 @@ bool CompoundFile::hasSignature(const QByteArray &bytes)
 Result<QHash<QString, QByteArray>> CompoundFile::readStreams(const QByteArray &bytes,
                                                              const QStringList &paths)
 {
-    initialiseGsf();
+    initialiseLibrary();
     GsfPtr<GsfInput> source(gsf_input_memory_new(
         reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE));
     if (!source)
@@ -119,71 +118,16 @@ Result<QHash<QString, QByteArray>> CompoundFile::readStreams(const QByteArray &b
 
 Result<QByteArray> CompoundFile::write(QList<Stream> streams)
 {
-    initialiseGsf();
-    GsfPtr<GsfOutput> sink(gsf_output_memory_new());
-    GsfPtr<GsfOutfile> root(sink ? gsf_outfile_msole_new(sink.get()) : nullptr);
-    if (!root)
-        return Error{ErrorCode::SaveFailed, QStringLiteral("compound file: cannot start")};
-
-    // Storages stay open until every stream is written, then close innermost first.
-    QHash<QString, GsfOutfile *> storages;
-    std::vector<GsfPtr<GsfOutput>> openStorages;
-    auto storageFor = [&](const QStringList &names) -> GsfOutfile * {
-        GsfOutfile *parent = root.get();
-        QString path;
-        for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-            path += names[i] + QLatin1Char('/');
-            if (GsfOutfile *known = storages.value(path)) {
-                parent = known;
-                continue;
-            }
-            GsfOutput *storage = gsf_outfile_new_child(parent, names[i].toUtf8().constData(), TRUE);
-            if (!storage)
-                return nullptr;
-            openStorages.emplace_back(storage);
-            parent = GSF_OUTFILE(storage);
-            storages.insert(path, parent);
-        }
-        return parent;
-    };
-
-    bool ok = true;
-    QString failure;
+    qsizetype payload = 0;
+    for (const Stream &stream : streams)
+        payload += stream.data.size();
+    CompoundFileWriter writer(payload);
     for (Stream &stream : streams) {
-        const QStringList names = stream.path.split(QLatin1Char('/'));
-        GsfOutfile *parent = storageFor(names);
-        GsfPtr<GsfOutput> child(
-            parent ? gsf_outfile_new_child(parent, names.last().toUtf8().constData(), FALSE)
-                   : nullptr);
-        if (!child) {
-            ok = false;
-            failure = QStringLiteral("cannot add ") + stream.path;
+        if (!writer.addStream(stream.path, stream.data))
             break;
-        }
-        const bool written =
-            stream.data.isEmpty() ||
-            gsf_output_write(child.get(), size_t(stream.data.size()),
-                             reinterpret_cast<const guint8 *>(stream.data.constData()));
-        if (!gsf_output_close(child.get()) || !written) {
-            ok = false;
-            failure = QStringLiteral("cannot write ") + stream.path;
-            break;
-        }
         stream.data = QByteArray();
     }
-    for (auto it = openStorages.rbegin(); it != openStorages.rend(); ++it)
-        ok = gsf_output_close(it->get()) && ok;
-    openStorages.clear();
-    ok = gsf_output_close(GSF_OUTPUT(root.get())) && ok;
-    if (!ok)
-        return Error{ErrorCode::SaveFailed,
-                     QStringLiteral("compound file: ") +
-                         (failure.isEmpty() ? QStringLiteral("cannot close") : failure)};
-
-    auto *memory = GSF_OUTPUT_MEMORY(sink.get());
-    const gsf_off_t size = gsf_output_size(sink.get());
-    return QByteArray(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(memory)),
-                      qsizetype(size));
+    return writer.finish();
 }
 
 } // namespace spreadsheet::crypto

@@ -23,6 +23,9 @@ public:
 
     static bool hasSignature(const QByteArray &bytes);
 
+    // Sets libgsf up, once; every entry point that uses it calls this first.
+    static void initialiseLibrary();
+
     // The streams named in paths that the file holds; a missing one is simply absent from the
     // answer. A file whose structure does not parse, or a stream that cannot be read to its
     // end, gives DamagedFile.

@@ -3,6 +3,7 @@
 #include "spreadsheet/crypto/AgileEncryption.h"
 #include "spreadsheet/crypto/ByteReader.h"
 #include "spreadsheet/crypto/CompoundFile.h"
+#include "spreadsheet/crypto/CompoundFileWriter.h"
 #include "spreadsheet/crypto/DataSpaces.h"
 #include "spreadsheet/crypto/StandardEncryption.h"
 
@@ -18,7 +19,7 @@ namespace {
 const QString EncryptionInfoStream = QStringLiteral("EncryptionInfo");
 const QString EncryptedPackageStream = QStringLiteral("EncryptedPackage");
 
-Result<QByteArray> decryptStreams(const QByteArray &info, const QByteArray &package,
+Result<QByteArray> decryptStreams(const QByteArray &info, QByteArray package,
                                   const QString &password)
 {
     ByteReader version(info);
@@ -27,7 +28,7 @@ Result<QByteArray> decryptStreams(const QByteArray &info, const QByteArray &pack
     if (version.failed())
         return Error{ErrorCode::DamagedFile, QStringLiteral("encryption info: cut short")};
     if (major == 4 && minor == 4)
-        return AgileEncryption::decrypt(info, package, password);
+        return AgileEncryption::decrypt(info, std::move(package), password);
     if (major >= 2 && major <= 4 && minor == 2)
         return StandardEncryption::decrypt(info, package, password);
     return Error{ErrorCode::DamagedFile,
@@ -57,14 +58,14 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
             CompoundFile::readStreams(fileBytes, {EncryptionInfoStream, EncryptedPackageStream});
         if (!streams)
             return streams.error();
-        const QByteArray info = streams.value().value(EncryptionInfoStream);
-        const QByteArray package = streams.value().value(EncryptedPackageStream);
         if (!streams.value().contains(EncryptionInfoStream) ||
             !streams.value().contains(EncryptedPackageStream))
             return Error{ErrorCode::NotAWorkbook,
                          QStringLiteral("compound file without an encrypted package")};
-        streams.value().clear();
-        return decryptStreams(info, package, password);
+        // Taken out of the map, the package is the only copy and decrypts in place.
+        const QByteArray info = streams.value().take(EncryptionInfoStream);
+        QByteArray package = streams.value().take(EncryptedPackageStream);
+        return decryptStreams(info, std::move(package), password);
     } catch (const std::bad_alloc &) {
         return Error{ErrorCode::DamagedFile, QStringLiteral("out of memory")};
     } catch (const std::exception &e) {
@@ -75,13 +76,23 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
 Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password)
 {
     try {
-        auto encrypted = AgileEncryption::encrypt(zipBytes, password);
-        if (!encrypted)
-            return encrypted.error();
-        QList<CompoundFile::Stream> streams = DataSpaces::streams();
-        streams.append({EncryptionInfoStream, encrypted.value().encryptionInfo});
-        streams.append({EncryptedPackageStream, std::move(encrypted.value().encryptedPackage)});
-        return CompoundFile::write(std::move(streams));
+        // The encrypted package goes straight into the compound file as it is made; its
+        // descriptor, which holds the integrity code of it, follows.
+        CompoundFileWriter writer(zipBytes.size() + 16 * 1024);
+        for (const CompoundFile::Stream &stream : DataSpaces::streams())
+            writer.addStream(stream.path, stream.data);
+        writer.beginStream(EncryptedPackageStream);
+        auto info = AgileEncryption::encrypt(
+            zipBytes, password, AgileEncryption::Options(),
+            [&writer](QByteArrayView bytes) { return writer.write(bytes); });
+        writer.endStream();
+        writer.addStream(EncryptionInfoStream, info.ok() ? info.value() : QByteArray());
+        auto file = writer.finish();
+        if (!file) // the compound file's own reason, when it was what failed
+            return file.error();
+        if (!info)
+            return info.error();
+        return file;
     } catch (const std::bad_alloc &) {
         return Error{ErrorCode::SaveFailed, QStringLiteral("out of memory")};
     } catch (const std::exception &e) {

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <array>
+
 namespace spreadsheet::crypto {
 
 int hashSize(HashAlgorithm algorithm)
@@ -48,6 +50,15 @@ std::optional<HashAlgorithm> hashAlgorithmFromName(const QString &name)
 
 const evp_md_st *evpDigest(HashAlgorithm algorithm)
 {
+    // Fetched once: handing EVP_sha512() to every digest makes OpenSSL 3 look the
+    // implementation up again each time, which more than doubles the 100,000 rounds of the
+    // password hash.
+    static const std::array<EVP_MD *, 4> fetched = {
+        EVP_MD_fetch(nullptr, "SHA1", nullptr), EVP_MD_fetch(nullptr, "SHA256", nullptr),
+        EVP_MD_fetch(nullptr, "SHA384", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)};
+    const EVP_MD *md = fetched[size_t(algorithm)];
+    if (md)
+        return md;
     switch (algorithm) {
     case HashAlgorithm::Sha1:
         return EVP_sha1();

@@ -9,8 +9,7 @@
 namespace spreadsheet::crypto {
 
 // The package of agile encryption is cut into 4096-byte segments, each run through AES-CBC on
-// its own with the IV H(key salt + segment number as 32-bit little-endian). Segments do not
-// depend on each other, so a big package is shared out between threads.
+// its own with the IV H(key salt + segment number as 32-bit little-endian).
 class SegmentCipher
 {
 public:
@@ -18,9 +17,12 @@ public:
 
     SegmentCipher(AesCipher::Direction direction, HashAlgorithm hash, QByteArrayView key,
                   QByteArrayView salt, int blockSize);
+    ~SegmentCipher();
+    SegmentCipher(const SegmentCipher &) = delete;
+    SegmentCipher &operator=(const SegmentCipher &) = delete;
 
-    // Runs length bytes (a multiple of the block size) from in to out; in starts at the segment
-    // numbered firstSegment.
+    // Runs length bytes (a multiple of the block size) from in to out, which may be the same;
+    // in starts at the segment numbered firstSegment.
     [[nodiscard]] bool run(const char *in, char *out, qsizetype length,
                            qsizetype firstSegment = 0) const;
 
@@ -29,10 +31,6 @@ public:
                          int blockSize);
 
 private:
-    // Segments [from, to) of the run, numbered from firstSegment.
-    bool runSegments(const char *in, char *out, qsizetype length, qsizetype firstSegment,
-                     qsizetype from, qsizetype to) const;
-
     AesCipher::Direction m_direction;
     HashAlgorithm m_hash;
     QByteArray m_key;

@@ -2,6 +2,8 @@
 
 #include "spreadsheet/crypto/Digest.h"
 
+#include <openssl/crypto.h>
+
 namespace spreadsheet::crypto {
 
 SegmentCipher::SegmentCipher(AesCipher::Direction direction, HashAlgorithm hash, QByteArrayView key,

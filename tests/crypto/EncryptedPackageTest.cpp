@@ -33,7 +33,10 @@ TEST_P(RoundTrip, DecryptGivesBackTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          testing::Values(0, 1, 15, 16, 17, 4095, 4096, 4097, 3 * 4096 + 5,
-                                         20 * 1024 * 1024 + 3));
+                                         20 * 1024 * 1024 + 3),
+                         [](const testing::TestParamInfo<qsizetype> &info) {
+                             return "bytes" + std::to_string(info.param);
+                         });
 
 TEST(EncryptedPackage, SameInputEncryptsDifferentlyEachTime)
 {
@@ -149,11 +152,6 @@ TEST(EncryptedPackage, AgileSha1Aes128Opens)
     auto opened = decryptPackage(
         cryptotest::compoundFile(streams.encryptionInfo, streams.encryptedPackage), Password);
     ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().detail);
-    const QByteArray &got = opened.value();
-    qsizetype first = 0;
-    while (first < got.size() && got[first] == package[first])
-        ++first;
-    EXPECT_EQ(first, package.size());
     EXPECT_EQ(opened.value(), package);
 }
 

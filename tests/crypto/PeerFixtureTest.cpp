@@ -61,9 +61,9 @@ QByteArray zipMember(const QByteArray &zipBytes, const char *member)
 struct PeerFile
 {
     const char *file;
-    // Whether the writer encrypted plain.xlsx as it was (a library) or saved its own copy of
-    // the workbook (a spreadsheet program).
-    bool samePackage;
+    // What a library encrypted as it was; null where a spreadsheet program saved its own copy
+    // of plain.xlsx, which is checked by its texts instead.
+    const char *plainFile;
 };
 
 class PeerFiles : public testing::TestWithParam<PeerFile>
@@ -79,8 +79,8 @@ TEST_P(PeerFiles, OpensWithItsPassword)
 
     auto opened = decryptPackage(bytes, passwordOf(name));
     ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().detail);
-    if (GetParam().samePackage) {
-        EXPECT_EQ(opened.value(), readData(QStringLiteral("plain.xlsx")));
+    if (GetParam().plainFile) {
+        EXPECT_EQ(opened.value(), readData(QString::fromLatin1(GetParam().plainFile)));
     } else {
         ASSERT_TRUE(looksLikeZip(opened.value()));
         const QString strings =
@@ -98,10 +98,12 @@ TEST_P(PeerFiles, RefusesAnotherPassword)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeerFiles,
-                         testing::Values(PeerFile{"agile-officecrypto.xlsx", true},
-                                         PeerFile{"standard-officecrypto.xlsx", true},
-                                         PeerFile{"standard-libreoffice.xlsx", false},
-                                         PeerFile{"standard-libreoffice-arabic.xlsx", false}),
+                         testing::Values(PeerFile{"agile-officecrypto.xlsx", "plain.xlsx"},
+                                         PeerFile{"agile-officecrypto-segments.bin",
+                                                  "segments.bin"},
+                                         PeerFile{"standard-officecrypto.xlsx", "plain.xlsx"},
+                                         PeerFile{"standard-libreoffice.xlsx", nullptr},
+                                         PeerFile{"standard-libreoffice-arabic.xlsx", nullptr}),
                          [](const testing::TestParamInfo<PeerFile> &info) {
                              std::string name = info.param.file;
                              name = name.substr(0, name.find('.'));

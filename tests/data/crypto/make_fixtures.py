@@ -5,6 +5,9 @@ Run it by hand when a fixture must change; the tests only read what it leaves he
 
   plain.xlsx                    the workbook every peer encrypts (openpyxl)
   agile-officecrypto.xlsx       agile SHA-512/AES-256 by the npm package officecrypto-tool
+  segments.bin                  three 4096-byte segments and a part of a fourth, not a
+                                multiple of 16 bytes: the segment and padding edges
+  agile-officecrypto-segments.bin   segments.bin encrypted by officecrypto-tool
   standard-officecrypto.xlsx    standard encryption by officecrypto-tool
   standard-libreoffice.xlsx     saved by LibreOffice Calc with a password
   standard-libreoffice-arabic.xlsx  the same with an Arabic password
@@ -34,6 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 PASSWORDS = {
     "agile-officecrypto.xlsx": "58402638514",
+    "agile-officecrypto-segments.bin": "Segments 4096",
     "standard-officecrypto.xlsx": "58402638514",
     "standard-libreoffice.xlsx": "LibreOffice 7.4",
     "standard-libreoffice-arabic.xlsx": "كلمة السر ١٢٣",
@@ -72,9 +76,11 @@ if (kind === 'standard') options.type = 'standard';
 fs.writeFileSync(output, crypto.encrypt(fs.readFileSync(input), options));
 """
     module = os.path.join(npm_dir, "node_modules", "officecrypto-tool")
-    for name, kind in (("agile-officecrypto.xlsx", "agile"),
-                       ("standard-officecrypto.xlsx", "standard")):
-        subprocess.run(["node", "-e", script, module, plain, os.path.join(HERE, name),
+    segments = os.path.join(HERE, "segments.bin")
+    for source, name, kind in ((plain, "agile-officecrypto.xlsx", "agile"),
+                               (segments, "agile-officecrypto-segments.bin", "agile"),
+                               (plain, "standard-officecrypto.xlsx", "standard")):
+        subprocess.run(["node", "-e", script, module, source, os.path.join(HERE, name),
                         PASSWORDS[name], kind], check=True)
 
 
@@ -134,9 +140,15 @@ def libreoffice(tmp, plain):
             office.kill()
 
 
+def make_segments(path):
+    with open(path, "wb") as out:
+        out.write(bytes((i * 7 + i // 4096) % 251 for i in range(3 * 4096 + 1001)))
+
+
 def main():
     plain = os.path.join(HERE, "plain.xlsx")
     make_plain(plain)
+    make_segments(os.path.join(HERE, "segments.bin"))
     with tempfile.TemporaryDirectory() as tmp:
         officecrypto(tmp, plain)
         libreoffice(tmp, plain)

@@ -16,7 +16,11 @@ void checkNumberText(double n)
     if (!std::isfinite(n))
         return;
     const auto back = parsePlainNumber(text);
-    FUZZ_CHECK(back.has_value());
+    if (!back) {
+        // Rounded to 15 digits, the largest doubles pass the largest one ("1.79769313486232E+308").
+        FUZZ_CHECK(std::fabs(n) > 1.79769313486231e308);
+        return;
+    }
     // 15 significant digits: within half a unit of the 15th digit.
     FUZZ_CHECK(std::fabs(*back - n) <= std::fabs(n) * 1e-14);
     FUZZ_CHECK(formatNumber(*back) == text);

@@ -47,7 +47,8 @@ struct JournalInspection
 //         ask() ? journal.value()->restore() : journal.value()->setAside();
 // and before every success message: RecoveryJournal::syncAll().
 //
-// The journal must be destroyed before its workbook.
+// Attach only while holding the workbook's WorkbookLock: a second copy of the program would
+// otherwise continue the first one's journal. The journal must be destroyed before its workbook.
 class RecoveryJournal final : public CellObserver
 {
 public:

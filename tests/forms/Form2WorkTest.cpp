@@ -63,6 +63,7 @@ private slots:
     void typingSelectsAfterEveryKey();
     void picking_data();
     void picking();
+    void typingPassesOverFailuresPickingReportsThem();
     void figures_data();
     void figures();
     void names_data();
@@ -171,6 +172,30 @@ void Form2WorkTest::picking()
     QCOMPARE(f.Text6->text(), balance);
     QCOMPARE(f.Text9->text(), balance);
     QCOMPARE(s.messages, shown);
+    QVERIFY(f.isVisible());
+}
+
+void Form2WorkTest::typingPassesOverFailuresPickingReportsThem()
+{
+    // An error value among the quantities of item 80: its balance cannot be computed.
+    SheetCells items = itemTable();
+    items += SheetCells{{"b6", "80"}, {"c6", "ملح"}};
+    FormSession s(items, {{"b2", "8"},
+                          {"d2", "5"},
+                          {"b3", "80"},
+                          {"d3", spreadsheet::Value::error(QStringLiteral("#N/A"))}});
+    Form2 &f = s.form();
+    f.Combo1->setFocus();
+    UserInput::retype(f.Combo1, QStringLiteral("80"));
+    // The balance step for 80 is passed over without a word, leaving the balance of 8 on view;
+    // the name step still runs.
+    QCOMPARE(texts(s.selectionWrites), (QStringList{"8", "80"}));
+    QCOMPARE(f.Text6->text(), QStringLiteral("5"));
+    QCOMPARE(f.Text5->text(), QStringLiteral("ملح"));
+    QVERIFY(s.messages.isEmpty());
+    // Picked from the list, the same failure is reported and the handler stops.
+    QVERIFY(UserInput::pick(f.Combo1, 4));
+    QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
     QVERIFY(f.isVisible());
 }
 

@@ -107,7 +107,9 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
                       const SaveDeviceFactory &device)
 {
     const QFileInfo given(path);
-    const QString target = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    QString target = given.absoluteFilePath();
+    if (given.isSymLink()) // through every link; a dangling one names the file to make
+        target = given.exists() ? given.canonicalFilePath() : given.symLinkTarget();
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     const QFileInfo folderInfo(folder);
@@ -115,6 +117,9 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
         return saveFailed(folder + QStringLiteral(": not a folder"));
     if (targetInfo.isDir())
         return saveFailed(target + QStringLiteral(": is a folder"));
+    // The folder may allow the rename, but a file marked read-only is not to be replaced.
+    if (targetInfo.exists() && !targetInfo.isWritable())
+        return saveFailed(target + QStringLiteral(": the file is read-only"));
 
     QTemporaryFile file(folder + QStringLiteral("/.") + targetInfo.fileName() +
                         QStringLiteral(".XXXXXX"));

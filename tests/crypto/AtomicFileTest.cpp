@@ -144,9 +144,11 @@ TEST_P(FailedSave, LeavesTheOldFileAsItWas)
 
     const Status saved = saveAtomically(path, NewBytes, GetParam().verify, GetParam().device);
 
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    // Undo what prepare() did, so that the folder can be removed.
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder, old});
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(saved.error().code, ErrorCode::SaveFailed);
     EXPECT_FALSE(saved.error().detail.isEmpty());
     EXPECT_EQ(contents(old), OldBytes);
@@ -180,6 +182,19 @@ QString readOnlyFolder(const QString &folder)
     return {};
 }
 
+// The old file itself marked read-only, by its mode or, for root, the immutable flag.
+QString readOnlyFile(const QString &folder)
+{
+    const QString file = plainTarget(folder);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (!QFileInfo(file).isWritable())
+        return file;
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0 &&
+        !QFileInfo(file).isWritable())
+        return file;
+    return {};
+}
+
 SaveDeviceFactory failAfter(qint64 bytes)
 {
     return [bytes](QFileDevice &file) { return std::make_unique<FailingDevice>(file, bytes); };
@@ -187,26 +202,24 @@ SaveDeviceFactory failAfter(qint64 bytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedSave,
-    testing::Values(FailureCase{"readOnlyFolder", readOnlyFolder},
-                    FailureCase{"parentIsAFile",
-                                [](const QString &folder) {
-                                    return folder + QStringLiteral("/zovil.dat/zovil.dat");
-                                }},
-                    FailureCase{"folderInPlaceOfTheFile",
-                                [](const QString &folder) {
-                                    QDir(folder).mkdir(QStringLiteral("other.dat"));
-                                    return folder + QStringLiteral("/other.dat");
-                                }},
-                    FailureCase{"diskFullAtOnce", plainTarget, accept, failAfter(0)},
-                    FailureCase{"diskFullAfterOneByte", plainTarget, accept, failAfter(1)},
-                    FailureCase{"diskFullAfterOneSegment", plainTarget, accept, failAfter(4096)},
-                    FailureCase{"diskFullAtTheLastByte", plainTarget, accept,
-                                failAfter(NewBytes.size() - 1)},
-                    FailureCase{"checkFails", plainTarget,
-                                [](const QByteArray &) {
-                                    return Status(ErrorCode::DamagedFile,
-                                                  QStringLiteral("does not parse"));
-                                }}),
+    testing::Values(
+        FailureCase{"readOnlyFolder", readOnlyFolder}, FailureCase{"readOnlyFile", readOnlyFile},
+        FailureCase{
+            "parentIsAFile",
+            [](const QString &folder) { return folder + QStringLiteral("/zovil.dat/zovil.dat"); }},
+        FailureCase{"folderInPlaceOfTheFile",
+                    [](const QString &folder) {
+                        QDir(folder).mkdir(QStringLiteral("other.dat"));
+                        return folder + QStringLiteral("/other.dat");
+                    }},
+        FailureCase{"diskFullAtOnce", plainTarget, accept, failAfter(0)},
+        FailureCase{"diskFullAfterOneByte", plainTarget, accept, failAfter(1)},
+        FailureCase{"diskFullAfterOneSegment", plainTarget, accept, failAfter(4096)},
+        FailureCase{"diskFullAtTheLastByte", plainTarget, accept, failAfter(NewBytes.size() - 1)},
+        FailureCase{"checkFails", plainTarget,
+                    [](const QByteArray &) {
+                        return Status(ErrorCode::DamagedFile, QStringLiteral("does not parse"));
+                    }}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -14,4 +14,12 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     return editor;
 }
 
+void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->displayAlignment.testFlag(Qt::AlignAbsolute))
+        option->direction =
+            option->displayAlignment.testFlag(Qt::AlignRight) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 } // namespace spreadsheet

@@ -4,8 +4,10 @@
 
 namespace spreadsheet {
 
-// The editor of a grid cell. A line edit stops at 32,767 characters without a word; this one takes
-// any length, so that an over-long text reaches the cell's own check and is refused with a message.
+// Draws and edits a grid cell. A text is laid out in its own direction (the side the model aligns
+// it to), not the sheet's, so that a Latin name in a right-to-left sheet keeps its word order.
+// A line edit stops at 32,767 characters without a word; this editor takes any length, so that an
+// over-long text reaches the cell's own check and is refused with a message.
 class CellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,6 +16,9 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 } // namespace spreadsheet

@@ -28,6 +28,22 @@ QString displayText(const Value &v)
     return v.isError() ? v.asText() : v.toText();
 }
 
+bool readsRightToLeft(const QString &text, bool otherwise)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return otherwise;
+}
+
 } // namespace
 
 SheetModel::SheetModel(Worksheet *sheet, QObject *parent)
@@ -77,9 +93,11 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
         case Value::Kind::Error:
             return int(Qt::AlignHCenter | Qt::AlignVCenter);
         case Value::Kind::Text:
-            // A text starts on the side its own script reads from, whatever the sheet's direction.
+            // A text starts on the side its first letter reads from; one without letters follows
+            // the sheet.
             return int(Qt::AlignAbsolute | Qt::AlignVCenter |
-                       (v.asText().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+                       (readsRightToLeft(v.asText(), m_sheet->rightToLeft()) ? Qt::AlignRight
+                                                                             : Qt::AlignLeft));
         case Value::Kind::Empty:
             break;
         }

@@ -7,8 +7,10 @@
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -99,6 +101,8 @@ private slots:
     void failedSaveKeepsChanges();
     void quit_data();
     void quit();
+    void busyNotice_data();
+    void busyNotice();
 };
 
 void SaveFlowTest::ctrlSSaves_data()
@@ -306,6 +310,42 @@ void SaveFlowTest::quit()
         QCOMPARE(s.book->Worksheets(1)->value(1, 1), Value::text(kNew));
     if (!saveFails)
         QCOMPARE(s.onDisk(), Value::text(onDisk));
+}
+
+void SaveFlowTest::busyNotice_data()
+{
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("small workbook") << 10 << false;
+    QTest::newRow("used area past the limit") << int(SaveFlow::kBusyCells) + 1 << true;
+}
+
+void SaveFlowTest::busyNotice()
+{
+    QFETCH(int, lastRow);
+    QFETCH(bool, shown);
+
+    struct ShowCounter : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            shown += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched);
+            return false;
+        }
+    } counter;
+
+    Setup s;
+    s.book->Worksheets(1)->setValue(lastRow, 1, Value::number(1));
+    qApp->installEventFilter(&counter);
+    const bool saved = s.window->save();
+    qApp->removeEventFilter(&counter);
+
+    QVERIFY(saved);
+    QCOMPARE(counter.shown, shown ? 1 : 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
 }
 
 QTEST_MAIN(SaveFlowTest)

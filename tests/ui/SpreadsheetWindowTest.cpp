@@ -98,20 +98,27 @@ void SpreadsheetWindowTest::showsValues_data()
     QTest::addColumn<Value>("value");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("position"); // sheets 1 and 2 are right to left, sheet 3 left to right
 
     const int right = Qt::AlignRight, centre = Qt::AlignHCenter;
     const int startLatin = Qt::AlignLeft | Qt::AlignAbsolute;
     const int startArabic = Qt::AlignRight | Qt::AlignAbsolute;
-    QTest::newRow("whole number") << Value::number(120) << "120" << right;
-    QTest::newRow("sum with binary noise") << Value::number(0.1 + 0.2) << "0.3" << right;
-    QTest::newRow("negative") << Value::number(-2.5) << "-2.5" << right;
-    QTest::newRow("exponent form") << Value::number(1e15) << "1E+15" << right;
-    QTest::newRow("latin text") << Value::text("Sugar 5kg") << "Sugar 5kg" << startLatin;
-    QTest::newRow("arabic text") << Value::text("سكر") << "سكر" << startArabic;
-    QTest::newRow("text of digits") << Value::text("007") << "007" << startLatin;
-    QTest::newRow("boolean") << Value::boolean(true) << "TRUE" << centre;
-    QTest::newRow("error value shows its code") << Value::error("#N/A") << "#N/A" << centre;
-    QTest::newRow("empty") << Value() << "" << 0;
+    QTest::newRow("whole number") << Value::number(120) << "120" << right << 1;
+    QTest::newRow("sum with binary noise") << Value::number(0.1 + 0.2) << "0.3" << right << 1;
+    QTest::newRow("negative") << Value::number(-2.5) << "-2.5" << right << 1;
+    QTest::newRow("exponent form") << Value::number(1e15) << "1E+15" << right << 1;
+    QTest::newRow("latin text") << Value::text("Sugar 5kg") << "Sugar 5kg" << startLatin << 1;
+    QTest::newRow("arabic text") << Value::text("سكر") << "سكر" << startArabic << 1;
+    QTest::newRow("latin first, arabic after")
+        << Value::text("5kg سكر") << "5kg سكر" << startLatin << 1;
+    QTest::newRow("text without letters follows the sheet")
+        << Value::text("007") << "007" << startArabic << 1;
+    QTest::newRow("boolean") << Value::boolean(true) << "TRUE" << centre << 1;
+    QTest::newRow("error value shows its code") << Value::error("#N/A") << "#N/A" << centre << 1;
+    QTest::newRow("text without letters, left-to-right sheet")
+        << Value::text("007") << "007" << startLatin << 3;
+    QTest::newRow("number, left-to-right sheet") << Value::number(7) << "7" << right << 3;
+    QTest::newRow("empty") << Value() << "" << 0 << 1;
 }
 
 void SpreadsheetWindowTest::showsValues()
@@ -119,11 +126,12 @@ void SpreadsheetWindowTest::showsValues()
     QFETCH(Value, value);
     QFETCH(QString, text);
     QFETCH(int, alignment);
+    QFETCH(int, position);
 
     Setup s;
-    s.sheet(1)->setValue(3, 2, value);
+    s.sheet(position)->setValue(3, 2, value);
     s.open();
-    const QModelIndex cell = s.model()->index(2, 1);
+    const QModelIndex cell = s.window->model(position)->index(2, 1);
     QCOMPARE(cell.data(Qt::DisplayRole).toString(), text);
     QCOMPARE(cell.data(Qt::TextAlignmentRole).toInt() &
                  (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),

@@ -43,7 +43,9 @@ bool DropDownCombo::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched == view()->viewport()) {
         beginPick();
-    } else if (event->type() == QEvent::KeyPress && watched == view()) {
+    } else if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+               watched == view() && view()->isVisible()) {
+        // The list applies Enter already on the shortcut check that precedes the key press.
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:

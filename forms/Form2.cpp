@@ -7,11 +7,16 @@
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/ui/QuitController.h"
+#include "spreadsheet/ui/SaveFlow.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
 #include "workbook/StockTables.h"
+#include "workbook/SummaryRefresh.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -421,27 +426,159 @@ void Form2::Command3_Click()
     });
 }
 
-// Filled by the next pieces of work: new item entry, header text editing, and the workbook and
-// exit commands.
+void Form2::Command9_Click()
+{
+    Frame1->show();
+}
 
-void Form2::Command9_Click() {}
+void Form2::Command10_Click()
+{
+    runGuarded([this] {
+        if (Text10->text().isEmpty()) {
+            MessageBox::show(QStringLiteral("\r\n") + QStringLiteral("يجب ادخال جميع البيانات"),
+                             this);
+            return;
+        }
+        const int row = StockTables::nextFreeItemRow();
+        spreadsheet::Worksheet *items = Module1::ItemsSheet;
+        items->Cells(row, u"b").setValue(Text10->text());
+        items->Cells(row, u"c").setValue(Text11->text());
+        Text10->setText(QString());
+        Text11->setText(QString());
+        MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
+        Frame1->hide();
+    });
+}
 
-void Form2::Command10_Click() {}
+void Form2::Command11_Click()
+{
+    Frame1->hide();
+}
 
-void Form2::Command11_Click() {}
+void Form2::Command8_Click()
+{
+    for (QLineEdit *box : {Text2, Text3, Text12, Text13})
+        box->setEnabled(true);
+}
 
-void Form2::Command8_Click() {}
+void Form2::Command1_Click()
+{
+    runGuarded([this] {
+        spreadsheet::Worksheet *items = Module1::ItemsSheet;
+        items->Range(u"a2").setValue(Text2->text());
+        items->Range(u"a3").setValue(Text3->text());
+        items->Range(u"a5").setValue(Text12->text());
+        items->Range(u"a6").setValue(Text13->text());
+        // The boxes close only once the texts are in the file: after a failed save they stay
+        // as they were, for another try.
+        if (!saveWorkbook())
+            return;
+        for (QLineEdit *box : {Text2, Text3, Text12, Text13})
+            box->setEnabled(false);
+        MessageBox::show(QStringLiteral("تم التعديل بنجاح"), this);
+    });
+}
 
-void Form2::Command1_Click() {}
+void Form2::Command2_Click()
+{
+    runGuarded([this] {
+        // From here on the spreadsheet window stands for the program: its close asks about
+        // unsaved changes and ends the process. Set first, so that closing this window does not
+        // end the program on its own.
+        if (m_sheetWindow)
+            m_sheetWindow->setLastWindow(true);
+        m_ending = true;
+        close();
+        Module1::ExcelApp->setVisible(true);
+        emit handedOver();
+    });
+}
 
-void Form2::Command2_Click() {}
+void Form2::Command4_Click()
+{
+    // A save that went through says nothing.
+    (void)saveWorkbook();
+}
 
-void Form2::Command4_Click() {}
+void Form2::Command5_Click()
+{
+    runGuarded([this] { (void)quitProgram(); });
+}
 
-void Form2::Command5_Click() {}
+void Form2::Command6_Click()
+{
+    runGuarded([] { SummaryRefresh::run(); });
+}
 
-void Form2::Command6_Click() {}
+void Form2::Command7_Click()
+{
+    Module1::ExcelApp->setVisible(false);
+}
 
-void Form2::Command7_Click() {}
+void Form2::Command12_Click()
+{
+    runGuarded([] { SummaryRefresh::run(); });
+}
 
-void Form2::Command12_Click() {}
+// ---------------------------------------------------------------------------------------------
+// The workbook and the end of the program.
+
+void Form2::setSpreadsheetWindow(spreadsheet::SpreadsheetWindow *window)
+{
+    m_sheetWindow = window;
+    // The quit hides and releases the window it knows; made again for the new one when needed.
+    delete m_quit;
+    m_quit = nullptr;
+}
+
+bool Form2::saveWorkbook()
+{
+    return spreadsheet::SaveFlow::save(Module1::ExcelGlobal->ActiveWorkbook(), this);
+}
+
+bool Form2::quitProgram()
+{
+    spreadsheet::Application *app = Module1::ExcelApp;
+    if (!m_quit) {
+        m_quit = new spreadsheet::QuitController(app, m_sheetWindow, this);
+        m_quit->setDialogParent(this);
+        connect(m_quit, &spreadsheet::QuitController::quitCancelled, this,
+                [this] { m_quitCancelled = true; });
+    }
+    // A quit that goes through closes the workbooks. The shared handles, and the running totals
+    // that watch the movements sheet, let go of them first; a cancel binds them again. The
+    // program makes its Application outside Module1, so this does not end it.
+    Module1::release();
+    m_quitCancelled = false;
+    app->Quit();
+    if (m_quitCancelled) {
+        Module1::useApplication(app);
+        Module1::bindSheets();
+        return false;
+    }
+    endProgram();
+    return true;
+}
+
+void Form2::endProgram()
+{
+    m_ending = true;
+    close();
+    if (m_sheetWindow)
+        m_sheetWindow->close();
+    QCoreApplication::exit(0);
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    bool ending = false;
+    runGuarded([&] { ending = quitProgram(); });
+    if (ending)
+        event->accept();
+    else
+        event->ignore();
+}

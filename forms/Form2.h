@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+
+namespace spreadsheet {
+class QuitController;
+class SpreadsheetWindow;
+} // namespace spreadsheet
 
 class DropDownCombo;
 class HollowRectangle;
@@ -24,6 +30,10 @@ public:
     // Fills the code list and the header texts from the items sheet; runs once, before the window
     // is first shown. Throws spreadsheet::RuntimeError.
     void Form_Load();
+
+    // The window of the program's spreadsheet component (not owned). The exit that leaves the
+    // spreadsheet open hands the program over to it; the exit button hides it.
+    void setSpreadsheetWindow(spreadsheet::SpreadsheetWindow *window);
 
     // Header area.
     QLabel *Label8;
@@ -69,8 +79,16 @@ public slots:
     void Command7_Click();
     void Command12_Click();
 
+signals:
+    // Command2 has closed this window and left the program to the spreadsheet window. Whoever owns
+    // the splash window lets it go, and this window with it.
+    void handedOver();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The window system's close is the exit button: the same question, and a cancel keeps the
+    // window open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildHeaderArea();
@@ -83,6 +101,17 @@ private:
     // Runs a handler's steps; a run-time error shows its message and ends the handler, and the
     // program goes on with the open workbook as it is.
     void runGuarded(const std::function<void()> &steps);
+    // Saves the stock workbook; a refused or failed save has been told to the user.
+    bool saveWorkbook();
+    // Asks the spreadsheet component to quit, which asks about unsaved changes. True when the
+    // user did not cancel and the program is ending.
+    bool quitProgram();
+    // Closes the program's windows and leaves the event loop.
+    void endProgram();
 
     QPixmap m_background;
+    QPointer<spreadsheet::SpreadsheetWindow> m_sheetWindow;
+    spreadsheet::QuitController *m_quit = nullptr;
+    bool m_quitCancelled = false;
+    bool m_ending = false;
 };

@@ -69,6 +69,7 @@ private slots:
     void controls();
     void faces_data();
     void faces();
+    void frameCaptionIsRed();
     void fonts_data();
     void fonts();
     void arabicShapes_data();
@@ -221,6 +222,25 @@ void Form2LayoutTest::faces()
     QVERIFY(w);
     const QPoint inWindow = w->mapTo(m_form.get(), at);
     QCOMPARE(shot.pixelColor(inWindow).rgb(), face.rgb());
+}
+
+void Form2LayoutTest::frameCaptionIsRed()
+{
+    m_form->Frame1->show();
+    const QImage shot = m_form->Frame1->grab().toImage();
+    // The caption runs along the top edge, above the first control inside: its ink is red.
+    int red = 0, otherInk = 0;
+    for (int y = 0; y < m_form->Label12->y(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+                ++red;
+            else if (c.red() < 100 && c.green() < 100 && c.blue() < 100)
+                ++otherInk;
+        }
+    }
+    QVERIFY(red > 20);
+    QCOMPARE(otherInk, 0);
 }
 
 void Form2LayoutTest::fonts_data()

@@ -132,21 +132,31 @@ void Form2WorkTest::typingSelectsAfterEveryKey()
 
 void Form2WorkTest::picking_data()
 {
+    using By = UserInput::PickBy;
     QTest::addColumn<int>("entry");
+    QTest::addColumn<By>("by");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("an item") << 1 << QStringLiteral("أرز") << QStringLiteral("-3") << QStringList{};
-    QTest::newRow("an item with a text code")
-        << 2 << QStringLiteral("خيط") << QStringLiteral("0") << QStringList{};
-    // The empty entry of a gap in the code column: the look-up finds nothing.
-    QTest::newRow("an entry the table cannot place")
-        << 0 << QString() << QStringLiteral("0") << QStringList{message(ErrorCode::LookupFailed)};
+    const QStringList lookupFailed{message(ErrorCode::LookupFailed)};
+    for (const auto &[how, by] :
+         {std::pair{"clicked", By::Mouse}, std::pair{"by keys", By::Keys}}) {
+        QTest::addRow("an item, %s", how) << 1 << by << "أرز"
+                                          << "-3" << QStringList{};
+        QTest::addRow("an item with a text code, %s", how) << 2 << by << "خيط"
+                                                           << "0" << QStringList{};
+        // The empty entry of a gap in the code column: the look-up finds nothing.
+        QTest::addRow("an entry the table cannot place, %s", how) << 0 << by << ""
+                                                                  << "0" << lookupFailed;
+    }
+    QTest::newRow("the down arrow on the closed list") << 0 << By::ArrowOnClosedList << ""
+                                                       << "0" << lookupFailed;
 }
 
 void Form2WorkTest::picking()
 {
     QFETCH(int, entry);
+    QFETCH(UserInput::PickBy, by);
     QFETCH(QString, name);
     QFETCH(QString, balance);
     QFETCH(QStringList, shown);
@@ -163,7 +173,7 @@ void Form2WorkTest::picking()
     QCOMPARE(f.Text5->text(), QStringLiteral("سكر"));
     s.selectionWrites.clear();
 
-    QVERIFY(UserInput::pick(f.Combo1, entry));
+    QVERIFY(UserInput::pick(f.Combo1, entry, by));
     const QString code = f.Combo1->itemText(entry);
     QCOMPARE(f.Combo1->currentText(), code);
     // The click handler alone ran, once: one write of the selection cell.

@@ -28,17 +28,29 @@ void UserInput::retype(QWidget *widget, const QString &text)
     type(widget, text);
 }
 
-bool UserInput::pick(DropDownCombo *combo, int entry)
+bool UserInput::pick(DropDownCombo *combo, int entry, PickBy by)
 {
+    if (by == PickBy::ArrowOnClosedList) {
+        if (combo->currentIndex() + 1 != entry)
+            return false;
+        QTest::keyClick(combo, Qt::Key_Down);
+        return combo->currentIndex() == entry;
+    }
     combo->showPopup();
     QAbstractItemView *view = combo->view();
     if (!QTest::qWaitForWindowExposed(view->window()))
         return false;
     const QModelIndex index = view->model()->index(entry, combo->modelColumn());
-    view->scrollTo(index);
-    const QPoint at = view->visualRect(index).center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (by == PickBy::Keys) {
+        for (int step = 0; view->currentIndex() != index && step <= combo->count(); ++step)
+            QTest::keyClick(view, view->currentIndex().row() < entry ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     return !view->window()->isVisible();
 }
 

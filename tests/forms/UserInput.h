@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 class DropDownCombo;
@@ -14,7 +15,17 @@ public:
     static void type(QWidget *widget, const QString &text);
     // Selects everything in the box, then types the text over it.
     static void retype(QWidget *widget, const QString &text);
-    // Opens the list and clicks the entry.
-    static bool pick(DropDownCombo *combo, int entry);
+    enum class PickBy
+    {
+        Mouse,
+        Keys,
+        ArrowOnClosedList
+    };
+    // Chooses an entry from the list: opens it and clicks the entry, or opens it and moves to
+    // the entry with the arrow keys and presses Enter, or, on the closed list, steps to the next
+    // entry with the down arrow.
+    static bool pick(DropDownCombo *combo, int entry, PickBy by = PickBy::Mouse);
     static void press(QAbstractButton *button);
 };
+
+Q_DECLARE_METATYPE(UserInput::PickBy)

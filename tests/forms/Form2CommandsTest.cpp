@@ -1,0 +1,717 @@
+// The main window's commands: adding an item, editing the header texts, the summary refresh and
+// the spreadsheet window, saving, and every way of leaving the program.
+#include "BookBuilder.h"
+#include "FormSession.h"
+#include "PromptRecorder.h"
+#include "UserInput.h"
+#include "forms/Appearance.h"
+#include "forms/DropDownCombo.h"
+#include "forms/Form2.h"
+#include "forms/MessageBox.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/ui/SheetModel.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
+#include "workbook/Module1.h"
+#include "workbook/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using spreadsheet::ErrorCode;
+using spreadsheet::SpreadsheetWindow;
+using spreadsheet::Value;
+
+namespace {
+
+const QString kDone = QStringLiteral("تمت العملية بنجاح");
+const QString kEdited = QStringLiteral("تم التعديل بنجاح");
+const QString kMissingData = QStringLiteral("\r\nيجب ادخال جميع البيانات");
+const QString kPassword = QStringLiteral("كلمة-سر ٢٠٢٤");
+
+QString message(ErrorCode code)
+{
+    return spreadsheet::Error{code, {}}.message();
+}
+
+QList<QMessageBox::StandardButton> buttons(const QList<int> &list)
+{
+    QList<QMessageBox::StandardButton> out;
+    for (int b : list)
+        out.append(QMessageBox::StandardButton(b));
+    return out;
+}
+
+bool isSaveQuestion(const spreadsheet::PromptRequest &r)
+{
+    return r.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+}
+
+bool isOverwriteQuestion(const spreadsheet::PromptRequest &r)
+{
+    return r.buttons == (QMessageBox::Yes | QMessageBox::No);
+}
+
+bool isErrorMessage(const spreadsheet::PromptRequest &r, ErrorCode code)
+{
+    return r.buttons == QMessageBox::Ok && r.text.startsWith(message(code));
+}
+
+QStringList entries(const DropDownCombo *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out.append(combo->itemText(i));
+    return out;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("#missing");
+}
+
+// The panel filled in by the user and added.
+void addItem(Form2 &f, const QString &code, const QString &name)
+{
+    UserInput::press(f.Command9);
+    UserInput::type(f.Text10, code);
+    UserInput::type(f.Text11, name);
+    UserInput::press(f.Command10);
+}
+
+// Runs `act` inside the application's event loop, as a click or a close arrives in the program.
+// A step that ends the program makes the loop return 0; otherwise an event posted after it makes
+// the loop return 1.
+int runInEventLoop(const std::function<void()> &act)
+{
+    QObject guard; // takes any event still pending along when the test goes on
+    QTimer::singleShot(0, &guard, [&] {
+        act();
+        QTimer::singleShot(0, &guard, [] { QCoreApplication::exit(1); });
+    });
+    return QCoreApplication::exec();
+}
+
+const SheetCells kItems = {{"a1", "مخزن الأمل"}, {"a2", "شارع النيل"}, {"a3", "12.50"},
+                           {"a5", "2024"},       {"a6", "هاتف"},       {"b1", "الكود"},
+                           {"c1", "الاسم"},      {"b2", "1001"},       {"c2", "سكر"},
+                           {"b3", "A7"},         {"c3", "خيط"}};
+const SheetCells kMovements = {
+    {"a1", "التاريخ"}, {"a2", "2024/01/05"}, {"b2", "1001"}, {"d2", "10"}, {"e2", "4"}};
+
+// The program as it runs: the stock workbook read from its encrypted file, the main window
+// loaded and shown, and the spreadsheet window of the same component. The file lies in a folder
+// of its own, which a test may take away.
+struct FileSession
+{
+    QTemporaryDir dir;
+    QString folder;
+    QString path;
+    spreadsheet::Application app;
+    spreadsheet::Workbook *book = nullptr;
+    std::unique_ptr<SpreadsheetWindow> window;
+    std::unique_ptr<Form2> form;
+    QStringList messages;
+
+    explicit FileSession(const SheetCells &items = kItems, const SheetCells &movements = kMovements)
+    {
+        folder = dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        path = Settings::workbookPath(folder);
+        auto made = BookBuilder::make({items, movements},
+                                      {QStringLiteral("الأصناف"), QStringLiteral("الحركة")});
+        if (const spreadsheet::Status s = made->saveAs(path, kPassword); !s)
+            qFatal("cannot write the test workbook: %s", qPrintable(s.error().message()));
+        book = app.Workbooks().Open(path, 0, kPassword);
+        Module1::useApplication(&app);
+        Module1::bindSheets();
+        MessageBox::setRecorder([this](const QString &text) { messages.append(text); });
+        window = std::make_unique<SpreadsheetWindow>(&app);
+        form = std::make_unique<Form2>();
+        form->Form_Load();
+        form->setSpreadsheetWindow(window.get());
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+    }
+    ~FileSession()
+    {
+        form.reset();
+        Module1::release();
+        window.reset();
+        MessageBox::setRecorder({});
+    }
+
+    spreadsheet::Worksheet *items() const { return book->Worksheets(1); }
+    // The cell as the file on disk holds it.
+    Value onDisk(int sheet, const QString &address) const
+    {
+        auto back = spreadsheet::Workbook::open(path, kPassword);
+        return back ? back.value()->Worksheets(sheet)->Range(address).Value()
+                    : Value::error(QStringLiteral("#FILE"));
+    }
+    // An unsaved change: item 3000 added in row 4.
+    void addUnsavedItem()
+    {
+        addItem(*form, QStringLiteral("3000"), QStringLiteral("ملح"));
+        messages.clear();
+    }
+};
+
+#ifdef Q_OS_UNIX
+// Makes every file write of the process fail past a few bytes, as a full disk does, whoever
+// runs the test (permissions do not stop root).
+class WriteLimit
+{
+public:
+    explicit WriteLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+#endif
+
+enum class SaveFailure
+{
+    ChangedByAnotherProgram,
+    FolderGone,
+    WriteRefused
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SaveFailure)
+
+class Form2CommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Appearance::apply(*qApp); }
+
+    void newItem_data();
+    void newItem();
+    void cancelKeepsTheBoxes();
+    void refresh_data();
+    void refresh();
+    void refreshFailureLeavesTheProgramRunning();
+    void windowFollowsVisible_data();
+    void windowFollowsVisible();
+    void headerEdit_data();
+    void headerEdit();
+    void failedHeaderSave_data();
+    void failedHeaderSave();
+    void saveButton();
+    void exitPaths_data();
+    void exitPaths();
+    void handOver_data();
+    void handOver();
+};
+
+void Form2CommandsTest::newItem_data()
+{
+    QTest::addColumn<SheetCells>("items");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row"); // 0: refused
+    QTest::addColumn<QString>("shown");
+
+    const SheetCells table = {{"b1", "الكود"}, {"b2", "1001"}, {"c2", "سكر"}};
+    QTest::newRow("empty code refused") << table << ""
+                                        << "ملح" << 0 << kMissingData;
+    QTest::newRow("blank code written as typed") << table << " "
+                                                 << "ملح" << 3 << kDone;
+    QTest::newRow("empty name") << table << "2000"
+                                << "" << 3 << kDone;
+    QTest::newRow("code the table holds already") << table << "1001"
+                                                  << "سكر" << 3 << kDone;
+    QTest::newRow("code of digits with a leading zero") << table << "0012"
+                                                        << "ملح" << 3 << kDone;
+    QTest::newRow("heading only") << SheetCells{{"b1", "الكود"}, {"c1", "الاسم"}} << "1001"
+                                  << "سكر" << 2 << kDone;
+    QTest::newRow("empty table") << SheetCells{} << "1001"
+                                 << "سكر" << 2 << kDone;
+    QTest::newRow("gap in the code column not reused")
+        << SheetCells{{"b2", "1001"}, {"b5", "2000"}} << "3000"
+        << "ملح" << 6 << kDone;
+    QTest::newRow("row with only a name kept")
+        << SheetCells{{"b2", "1001"}, {"c2", "سكر"}, {"c4", "بلا كود"}} << "3000"
+        << "ملح" << 5 << kDone;
+    QTest::newRow("full table refused")
+        << SheetCells{{"b2", "1001"}, {"c1048576", "آخر صف"}} << "3000"
+        << "ملح" << 0 << message(ErrorCode::TableFull);
+}
+
+void Form2CommandsTest::newItem()
+{
+    QFETCH(SheetCells, items);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+
+    FormSession s(items, {});
+    Form2 &f = s.form();
+    const QStringList listed = entries(f.Combo1);
+    const int lastRow = s.items()->lastRow();
+
+    addItem(f, code, name);
+
+    QCOMPARE(s.messages, QStringList{shown});
+    // Every cell that was there is still there.
+    for (const CellEntry &cell : items)
+        QCOMPARE(s.items()->Range(cell.address).Value(), cell.value);
+    if (row == 0) {
+        QCOMPARE(s.items()->lastRow(), lastRow);
+        QVERIFY(s.book()->Saved());
+        QVERIFY(f.Frame1->isVisible());
+        QCOMPARE(f.Text10->text(), code);
+        QCOMPARE(f.Text11->text(), name);
+    } else {
+        QCOMPARE(s.items()->value(row, 2), Value::fromTyped(code));
+        QCOMPARE(s.items()->value(row, 3), Value::fromTyped(name));
+        for (int column : {4, 5, 6})
+            QVERIFY(s.items()->value(row, column).isEmpty());
+        QCOMPARE(s.items()->lastRow(), std::max(lastRow, row));
+        QVERIFY(!s.book()->Saved()); // changed and not saved
+        QVERIFY(!f.Frame1->isVisible());
+        QVERIFY(f.Text10->text().isEmpty());
+        QVERIFY(f.Text11->text().isEmpty());
+    }
+    QCOMPARE(entries(f.Combo1), listed);
+}
+
+void Form2CommandsTest::cancelKeepsTheBoxes()
+{
+    FormSession s(kItems, {});
+    Form2 &f = s.form();
+    QVERIFY(!f.Frame1->isVisible());
+    UserInput::press(f.Command9);
+    QVERIFY(f.Frame1->isVisible());
+    UserInput::type(f.Text10, QStringLiteral("3000"));
+    UserInput::type(f.Text11, QStringLiteral("ملح"));
+    UserInput::press(f.Command11);
+    QVERIFY(!f.Frame1->isVisible());
+    QVERIFY(s.book()->Saved());
+
+    UserInput::press(f.Command9);
+    QVERIFY(f.Frame1->isVisible());
+    QCOMPARE(f.Text10->text(), QStringLiteral("3000"));
+    QCOMPARE(f.Text11->text(), QStringLiteral("ملح"));
+    UserInput::press(f.Command10);
+    QCOMPARE(s.items()->value(4, 2), Value::number(3000));
+    QCOMPARE(s.messages, QStringList{kDone});
+}
+
+void Form2CommandsTest::refresh_data()
+{
+    QTest::addColumn<bool>("showButton"); // Command12 rather than Command6
+    QTest::newRow("show the items' data") << false;
+    QTest::newRow("show the spreadsheet") << true;
+}
+
+void Form2CommandsTest::refresh()
+{
+    QFETCH(bool, showButton);
+
+    // 140 item rows: codes as numbers and as text, an empty row every tenth, a repeated code,
+    // and movements down to row 24,000, past the old bound of 20,000.
+    SheetCells items = {{"b1", "الكود"}};
+    const auto codeOf = [](int row) -> QString {
+        if (row % 10 == 0)
+            return {};
+        if (row == 77)
+            return QStringLiteral("5"); // the code of row 5 again
+        return row % 7 == 0 ? QStringLiteral("T%1").arg(row) : QString::number(row);
+    };
+    for (int row = 2; row <= 140; ++row)
+        if (!codeOf(row).isEmpty())
+            items.append({qPrintable(QStringLiteral("b%1").arg(row)), codeOf(row)});
+    SheetCells movements;
+    for (int row = 2, i = 0; row <= 24000; row += 13, ++i) {
+        const int item = 2 + i % 150; // some movements name no item of the table
+        QString code = codeOf(item);
+        if (i % 5 == 0)
+            code = code.toLower(); // a text code in another case still matches
+        const QByteArray r = QByteArray::number(row);
+        movements.append({("b" + r).constData(), code});
+        movements.append({("d" + r).constData(), QString::number(i % 9)});
+        if (i % 3 == 0)
+            movements.append({("e" + r).constData(), QString::number(i % 4) + ".5"});
+    }
+    FormSession s(items, movements);
+    SpreadsheetWindow window(Module1::ExcelApp);
+    spreadsheet::Worksheet *m = s.movements();
+    const auto &f = Module1::ExcelApp->WorksheetFunction();
+    const auto codes = m->Range(u"b2:b1048576");
+
+    QList<QList<Value>> first;
+    for (int run = 0; run < 2; ++run) {
+        UserInput::press(showButton ? s.form().Command12 : s.form().Command6);
+        QVERIFY(s.messages.isEmpty());
+        QList<QList<Value>> figures;
+        for (int row = 2; row <= 140; ++row) {
+            const Value code = s.items()->value(row, 2);
+            const double in = f.SumIf(codes, code, m->Range(u"d2:d1048576"));
+            const double out = f.SumIf(codes, code, m->Range(u"e2:e1048576"));
+            const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
+                                      s.items()->value(row, 6)};
+            QCOMPARE(got, (QList<Value>{Value::number(in), Value::number(out),
+                                        Value::number(in - out)}));
+            figures.append(got);
+        }
+        QVERIFY(s.items()->value(77, 4) == s.items()->value(5, 4));
+        QVERIFY(s.items()->value(5, 4).asNumber() > 0);
+        // Below the last item nothing is written.
+        QVERIFY(s.items()->value(141, 4).isEmpty());
+        if (run == 0)
+            first = figures;
+        else
+            QCOMPARE(figures, first);
+    }
+    QVERIFY(Module1::ExcelApp->Visible());
+    QVERIFY(window.isVisible());
+}
+
+void Form2CommandsTest::refreshFailureLeavesTheProgramRunning()
+{
+    FormSession s(
+        kItems,
+        {{"b2", "1001"}, {"d2", "5"}, {"b3", "A7"}, {"d3", Value::error(QStringLiteral("#N/A"))}});
+    UserInput::press(s.form().Command6);
+    QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
+    QVERIFY(!Module1::ExcelApp->Visible());
+    QVERIFY(s.form().isVisible());
+    // Stopped at the failing row: the row before it written, the failing one not.
+    QCOMPARE(s.items()->value(2, 4), Value::number(5));
+    QVERIFY(s.items()->value(3, 4).isEmpty());
+}
+
+void Form2CommandsTest::windowFollowsVisible_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("refresh shows") << QStringList{"Command6"} << true;
+    QTest::newRow("show twice") << QStringList{"Command12", "Command12"} << true;
+    QTest::newRow("show then hide") << QStringList{"Command6", "Command7"} << false;
+    QTest::newRow("hide while hidden") << QStringList{"Command7"} << false;
+    QTest::newRow("hide, then show again")
+        << QStringList{"Command12", "Command7", "Command6"} << true;
+}
+
+void Form2CommandsTest::windowFollowsVisible()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(bool, shown);
+    FileSession s;
+    QSignalSpy changes(&s.app, &spreadsheet::Application::visibleChanged);
+    bool last = false;
+    int expectedChanges = 0;
+    for (const QString &name : presses) {
+        UserInput::press(s.form->findChild<QPushButton *>(name));
+        const bool now = name != QLatin1String("Command7");
+        expectedChanges += now != last;
+        last = now;
+    }
+    QCOMPARE(changes.size(), expectedChanges);
+    QCOMPARE(s.app.Visible(), shown);
+    QCOMPARE(s.window->isVisible(), shown);
+    if (shown)
+        QCOMPARE(s.window->workbook(), s.book);
+    // One spreadsheet window, whatever was pressed; the main window stays open.
+    int windows = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        windows += qobject_cast<SpreadsheetWindow *>(w) != nullptr;
+    QCOMPARE(windows, 1);
+    QVERIFY(s.form->isVisible());
+    QVERIFY(s.messages.isEmpty());
+}
+
+void Form2CommandsTest::headerEdit_data()
+{
+    QTest::addColumn<int>("enablePresses");
+    QTest::addColumn<QStringList>("typed");  // a null entry leaves its box as loaded
+    QTest::addColumn<QStringList>("stored"); // a2, a3, a5, a6 as the file holds them
+
+    QTest::newRow("enabled and edited") << 1 << QStringList{"مخزن النور", "فرع 2", "2025", "0100"}
+                                        << QStringList{"مخزن النور", "فرع 2", "2025", "100"};
+    QTest::newRow("enable pressed twice") << 2 << QStringList{"مخزن النور", {}, {}, {}}
+                                          << QStringList{"مخزن النور", "12.5", "2024", "هاتف"};
+    QTest::newRow("an emptied box empties its cell")
+        << 1 << QStringList{{}, "", {}, ""} << QStringList{"شارع النيل", "", "2024", ""};
+    QTest::newRow("pressed with the boxes disabled")
+        << 0 << QStringList{{}, {}, {}, {}} << QStringList{"شارع النيل", "12.5", "2024", "هاتف"};
+}
+
+void Form2CommandsTest::headerEdit()
+{
+    QFETCH(int, enablePresses);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+
+    FileSession s;
+    Form2 &f = *s.form;
+    // Work not yet saved: a new item and a posting.
+    s.addUnsavedItem();
+    UserInput::type(f.Text4, QStringLiteral("2024/02/01"));
+    UserInput::type(f.Text7, QStringLiteral("6"));
+    UserInput::press(f.Command3);
+    s.messages.clear();
+
+    const QList<QLineEdit *> boxes = {f.Text2, f.Text3, f.Text12, f.Text13};
+    for (int i = 0; i < enablePresses; ++i)
+        UserInput::press(f.Command8);
+    for (QLineEdit *box : boxes)
+        QCOMPARE(box->isEnabled(), enablePresses > 0);
+    for (int i = 0; i < boxes.size(); ++i)
+        if (!typed[i].isNull())
+            UserInput::retype(boxes[i], typed[i]);
+    PromptRecorder prompts;
+
+    UserInput::press(f.Command1);
+
+    QCOMPARE(s.messages, QStringList{kEdited});
+    QCOMPARE(prompts.asked.size(), 0);
+    for (QLineEdit *box : boxes)
+        QVERIFY(!box->isEnabled());
+    QVERIFY(s.book->Saved());
+    const QStringList addresses = {"a2", "a3", "a5", "a6"};
+    for (int i = 0; i < addresses.size(); ++i) {
+        QCOMPARE(s.items()->Range(addresses[i]).Value(), Value::fromTyped(stored[i]));
+        QCOMPARE(s.onDisk(1, addresses[i]), Value::fromTyped(stored[i]));
+    }
+    QCOMPARE(f.Label8->text(), QStringLiteral("مخزن الأمل"));
+    QCOMPARE(s.onDisk(1, "a1"), Value::text(QStringLiteral("مخزن الأمل")));
+    // The whole workbook went to the file, the earlier work with it.
+    QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
+    QCOMPARE(s.onDisk(1, "c4"), Value::text(QStringLiteral("ملح")));
+    QCOMPARE(s.onDisk(2, "d3"), Value::number(6));
+}
+
+void Form2CommandsTest::failedHeaderSave_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<QList<int>>("answers");
+
+    QTest::newRow("file changed by another program, kept")
+        << SaveFailure::ChangedByAnotherProgram << QList<int>{QMessageBox::No};
+    QTest::newRow("folder gone") << SaveFailure::FolderGone
+                                 << QList<int>{QMessageBox::Yes, QMessageBox::Ok};
+#ifdef Q_OS_UNIX
+    QTest::newRow("disk refuses the write")
+        << SaveFailure::WriteRefused << QList<int>{QMessageBox::Ok};
+#endif
+}
+
+void Form2CommandsTest::failedHeaderSave()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(QList<int>, answers);
+
+    FileSession s;
+    Form2 &f = *s.form;
+    QString filePath = s.path;
+    if (failure == SaveFailure::ChangedByAnotherProgram) {
+        auto other = spreadsheet::Workbook::open(s.path, kPassword);
+        QVERIFY(other);
+        other.value()->Worksheets(1)->Range(u"a2").setValue(QStringLiteral("غيره"));
+        QVERIFY(other.value()->Save().ok());
+    }
+    const QByteArray before = bytesOf(s.path);
+    UserInput::press(f.Command8);
+    UserInput::retype(f.Text2, QStringLiteral("مخزن النور"));
+    PromptRecorder prompts(buttons(answers));
+
+    if (failure == SaveFailure::FolderGone) {
+        filePath = s.dir.filePath(QStringLiteral("away/zovil.dat"));
+        QVERIFY(QDir().rename(s.folder, s.dir.filePath(QStringLiteral("away"))));
+        UserInput::press(f.Command1);
+    } else if (failure == SaveFailure::WriteRefused) {
+#ifdef Q_OS_UNIX
+        WriteLimit limit(512);
+        UserInput::press(f.Command1);
+#endif
+    } else {
+        UserInput::press(f.Command1);
+    }
+
+    QCOMPARE(prompts.unexpected, 0);
+    QCOMPARE(prompts.asked.size(), answers.size());
+    if (failure != SaveFailure::WriteRefused)
+        QVERIFY(isOverwriteQuestion(prompts.asked.first()));
+    if (failure != SaveFailure::ChangedByAnotherProgram)
+        QVERIFY2(isErrorMessage(prompts.asked.last(), ErrorCode::SaveFailed),
+                 qPrintable(prompts.asked.last().text));
+    QVERIFY(s.messages.isEmpty()); // no success message
+    for (QLineEdit *box : {f.Text2, f.Text3, f.Text12, f.Text13})
+        QVERIFY(box->isEnabled());
+    QCOMPARE(f.Text2->text(), QStringLiteral("مخزن النور"));
+    QVERIFY(!s.book->Saved());
+    QCOMPARE(s.items()->Range(u"a2").Value(), Value::text(QStringLiteral("مخزن النور")));
+    QCOMPARE(bytesOf(filePath), before);
+}
+
+void Form2CommandsTest::saveButton()
+{
+    FileSession s;
+    s.addUnsavedItem();
+    PromptRecorder prompts;
+    for (int press = 0; press < 2; ++press) {
+        UserInput::press(s.form->Command4);
+        QVERIFY(s.book->Saved());
+        QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
+    }
+    QVERIFY(s.messages.isEmpty());
+    QCOMPARE(prompts.asked.size(), 0);
+}
+
+void Form2CommandsTest::exitPaths_data()
+{
+    QTest::addColumn<bool>("windowClose"); // the window system's close rather than Command5
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<bool>("changeOnDisk");
+
+    for (const bool windowClose : {false, true}) {
+        const char *how = windowClose ? "window closed" : "exit button";
+        QTest::addRow("%s, nothing to save", how)
+            << windowClose << false << QList<int>{} << true << false;
+        QTest::addRow("%s, save", how)
+            << windowClose << true << QList<int>{QMessageBox::Save} << true << true;
+        QTest::addRow("%s, don't save", how)
+            << windowClose << true << QList<int>{QMessageBox::Discard} << true << false;
+        QTest::addRow("%s, cancel", how)
+            << windowClose << true << QList<int>{QMessageBox::Cancel} << false << false;
+    }
+}
+
+void Form2CommandsTest::exitPaths()
+{
+    QFETCH(bool, windowClose);
+    QFETCH(bool, edited);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, quits);
+    QFETCH(bool, changeOnDisk);
+
+    FileSession s;
+    if (edited)
+        s.addUnsavedItem();
+    UserInput::press(s.form->Command6); // the spreadsheet window on view as well
+    QVERIFY(s.window->isVisible());
+    s.messages.clear();
+    PromptRecorder prompts(buttons(answers));
+
+    const int exitCode = runInEventLoop([&] {
+        if (windowClose)
+            s.form->windowHandle()->close();
+        else
+            UserInput::press(s.form->Command5);
+    });
+
+    QCOMPARE(exitCode, quits ? 0 : 1);
+    QCOMPARE(prompts.unexpected, 0);
+    QCOMPARE(prompts.asked.size(), answers.size());
+    if (!answers.isEmpty())
+        QVERIFY(isSaveQuestion(prompts.asked.first()));
+    QVERIFY(s.messages.isEmpty());
+    QCOMPARE(s.form->isVisible(), !quits);
+    QCOMPARE(s.window->isVisible(), !quits);
+    QCOMPARE(s.onDisk(1, "b4"), changeOnDisk ? Value::number(3000) : Value());
+    if (!quits) {
+        // Back in the main window with the workbook as it was, and every command at work.
+        QCOMPARE(s.app.Workbooks().Count(), 1);
+        QCOMPARE(s.items()->value(4, 2), Value::number(3000));
+        UserInput::press(s.form->Command6);
+        QVERIFY(s.messages.isEmpty());
+        UserInput::press(s.form->Command4);
+        QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
+    }
+}
+
+void Form2CommandsTest::handOver_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QList<int>>("answers"); // to the question when the spreadsheet closes
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<bool>("changeOnDisk");
+
+    QTest::newRow("nothing to save") << false << QList<int>{} << true << false;
+    QTest::newRow("save") << true << QList<int>{QMessageBox::Save} << true << true;
+    QTest::newRow("don't save") << true << QList<int>{QMessageBox::Discard} << true << false;
+    QTest::newRow("cancel") << true << QList<int>{QMessageBox::Cancel} << false << false;
+}
+
+void Form2CommandsTest::handOver()
+{
+    QFETCH(bool, edited);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, quits);
+    QFETCH(bool, changeOnDisk);
+
+    FileSession s;
+    if (edited)
+        s.addUnsavedItem();
+    QSignalSpy handedOver(s.form.get(), &Form2::handedOver);
+    PromptRecorder prompts(buttons(answers));
+
+    UserInput::press(s.form->Command2);
+
+    // The main window closed, nothing saved, and the spreadsheet window the program's last,
+    // showing the unsaved change.
+    QCOMPARE(handedOver.size(), 1);
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(prompts.asked.size(), 0);
+    QVERIFY(s.app.Visible());
+    QVERIFY(s.window->isVisible());
+    QVERIFY(s.window->lastWindow());
+    QCOMPARE(s.window->workbook(), s.book);
+    QCOMPARE(s.window->isWindowModified(), edited);
+    QCOMPARE(s.window->model(1)->index(3, 1).data().toString(),
+             edited ? QStringLiteral("3000") : QString());
+    QVERIFY(s.onDisk(1, "b4").isEmpty());
+
+    const int exitCode = runInEventLoop([&] { s.window->close(); });
+
+    QCOMPARE(exitCode, quits ? 0 : 1);
+    QCOMPARE(prompts.unexpected, 0);
+    QCOMPARE(prompts.asked.size(), answers.size());
+    if (!answers.isEmpty())
+        QVERIFY(isSaveQuestion(prompts.asked.first()));
+    QCOMPARE(s.window->isVisible(), !quits);
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(s.onDisk(1, "b4"), changeOnDisk ? Value::number(3000) : Value());
+}
+
+QTEST_MAIN(Form2CommandsTest)
+#include "Form2CommandsTest.moc"

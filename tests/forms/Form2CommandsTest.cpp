@@ -386,8 +386,13 @@ void Form2CommandsTest::refresh()
             const double out = f.SumIf(codes, code, m->Range(u"e2:e1048576"));
             const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
                                       s.items()->value(row, 6)};
-            QCOMPARE(got, (QList<Value>{Value::number(in), Value::number(out),
-                                        Value::number(in - out)}));
+            QVERIFY2(got == (QList<Value>{Value::number(in), Value::number(out),
+                                          Value::number(in - out)}),
+                     qPrintable(QStringLiteral("row %1: %2 %3 %4, sums %5 %6")
+                                    .arg(row)
+                                    .arg(got[0].toText(), got[1].toText(), got[2].toText())
+                                    .arg(in)
+                                    .arg(out)));
             figures.append(got);
         }
         QVERIFY(s.items()->value(77, 4) == s.items()->value(5, 4));
@@ -625,11 +630,12 @@ void Form2CommandsTest::exitPaths()
     QFETCH(bool, changeOnDisk);
 
     FileSession s;
+    // The spreadsheet window on view as well, with the figures saved.
+    UserInput::press(s.form->Command6);
+    UserInput::press(s.form->Command4);
+    QVERIFY(s.window->isVisible());
     if (edited)
         s.addUnsavedItem();
-    UserInput::press(s.form->Command6); // the spreadsheet window on view as well
-    QVERIFY(s.window->isVisible());
-    s.messages.clear();
     PromptRecorder prompts(buttons(answers));
 
     const int exitCode = runInEventLoop([&] {

@@ -365,6 +365,7 @@ void Form2LayoutTest::focusOrder()
         box->setEnabled(headerBoxesEnabled);
     m_form->Frame1->setVisible(newItemPanelShown);
     m_form->show();
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QCOMPARE(focusName(), QStringLiteral("Command1"));
     QStringList seen;

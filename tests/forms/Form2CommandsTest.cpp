@@ -344,8 +344,8 @@ void Form2CommandsTest::refresh()
 {
     QFETCH(bool, showButton);
 
-    // 140 item rows: codes as numbers and as text, an empty row every tenth, a repeated code,
-    // and movements down to row 24,000, past the old bound of 20,000.
+    // Items down to row 139: codes as numbers and as text, an empty row every tenth, a repeated
+    // code, and movements down to row 24,000.
     SheetCells items = {{"b1", "الكود"}};
     const auto codeOf = [](int row) -> QString {
         if (row % 10 == 0)
@@ -354,7 +354,7 @@ void Form2CommandsTest::refresh()
             return QStringLiteral("5"); // the code of row 5 again
         return row % 7 == 0 ? QStringLiteral("T%1").arg(row) : QString::number(row);
     };
-    for (int row = 2; row <= 140; ++row)
+    for (int row = 2; row <= 139; ++row)
         if (!codeOf(row).isEmpty())
             items.append({qPrintable(QStringLiteral("b%1").arg(row)), codeOf(row)});
     SheetCells movements;
@@ -380,7 +380,7 @@ void Form2CommandsTest::refresh()
         UserInput::press(showButton ? s.form().Command12 : s.form().Command6);
         QVERIFY(s.messages.isEmpty());
         QList<QList<Value>> figures;
-        for (int row = 2; row <= 140; ++row) {
+        for (int row = 2; row <= 139; ++row) {
             const Value code = s.items()->value(row, 2);
             const double in = f.SumIf(codes, code, m->Range(u"d2:d1048576"));
             const double out = f.SumIf(codes, code, m->Range(u"e2:e1048576"));
@@ -398,7 +398,7 @@ void Form2CommandsTest::refresh()
         QVERIFY(s.items()->value(77, 4) == s.items()->value(5, 4));
         QVERIFY(s.items()->value(5, 4).asNumber() > 0);
         // Below the last item nothing is written.
-        QVERIFY(s.items()->value(141, 4).isEmpty());
+        QVERIFY(s.items()->value(140, 4).isEmpty());
         if (run == 0)
             first = figures;
         else

@@ -3,6 +3,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/Relationships.h"
+#include "spreadsheet/xlsx/SaxParser.h"
 #include "spreadsheet/xlsx/SharedStringsReader.h"
 #include "spreadsheet/xlsx/SheetReader.h"
 #include "spreadsheet/xlsx/ZipArchive.h"
@@ -16,6 +17,8 @@ namespace spreadsheet::xlsx {
 namespace {
 
 constexpr qint64 kMaxKeptBytes = qint64(2047) * 1024 * 1024;
+// The parts read as a document tree (workbook, relationships) are small in any real workbook.
+constexpr qint64 kMaxTreePart = 64 << 20;
 
 const char *localName(const char *name)
 {
@@ -48,6 +51,33 @@ Status damaged(const QString &detail)
     return Status(ErrorCode::DamagedFile, detail);
 }
 
+// A part read as a document tree and written back edited: checked by the strict parser first,
+// since the tree parser lets through what other programs refuse.
+Result<QByteArray> readTreePart(const ZipArchive &zip, int index)
+{
+    if (zip.size(index) > kMaxTreePart)
+        return Error{ErrorCode::DamagedFile, zip.name(index) + QLatin1String(": too large")};
+    auto bytes = zip.read(index);
+    if (!bytes)
+        return bytes;
+    if (Status s = SaxParser::checkWellFormed(bytes.value(), zip.name(index)); !s)
+        return s.error();
+    return bytes;
+}
+
+bool knownNamespace(const char *ns)
+{
+    return std::strcmp(ns, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") == 0 ||
+           std::strcmp(ns, "http://purl.oclc.org/ooxml/spreadsheetml/main") == 0;
+}
+
+bool knownRelationshipBase(const QString &base)
+{
+    return base == QLatin1String(
+                       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/") ||
+           base == QLatin1String("http://purl.oclc.org/ooxml/officeDocument/relationships/");
+}
+
 struct SheetEntry
 {
     QString name;
@@ -70,7 +100,9 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
     const int packageRelsIndex = zip.find(QStringLiteral("_rels/.rels"));
     if (typesIndex < 0 || packageRelsIndex < 0)
         return Status(ErrorCode::NotAWorkbook, QStringLiteral("no package relationships"));
-    auto packageRelsBytes = zip.read(packageRelsIndex);
+    if (auto types = readTreePart(zip, typesIndex); !types)
+        return types.status();
+    auto packageRelsBytes = readTreePart(zip, packageRelsIndex);
     if (!packageRelsBytes)
         return packageRelsBytes.status();
     const auto packageRels = Relationships::parse(packageRelsBytes.value(), QString());
@@ -80,6 +112,10 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         packageRels->byKind(QLatin1String("officeDocument"));
     if (!office || office->external)
         return Status(ErrorCode::NotAWorkbook, QStringLiteral("no office document"));
+    const QString relationshipBase =
+        office->type.left(office->type.size() - int(strlen("officeDocument")));
+    if (!knownRelationshipBase(relationshipBase))
+        return Status(ErrorCode::NotAWorkbook, office->type);
     const QString workbookPart = office->target;
     const int workbookIndex = zip.find(workbookPart);
     if (workbookIndex < 0)
@@ -87,7 +123,7 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
     package->setRelationshipBase(
         office->type.left(office->type.size() - int(strlen("officeDocument"))));
 
-    auto workbookBytes = zip.read(workbookIndex);
+    auto workbookBytes = readTreePart(zip, workbookIndex);
     if (!workbookBytes)
         return workbookBytes.status();
     pugi::xml_document workbookDoc;
@@ -103,15 +139,16 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
             colon ? "xmlns:" + QByteArray(root.name(), int(colon - root.name()))
                   : QByteArray("xmlns");
         const char *ns = root.attribute(nsAttribute.constData()).value();
-        if (*ns)
-            package->setMainNamespace(ns);
+        if (!knownNamespace(ns))
+            return damaged(workbookPart + QLatin1String(": namespace"));
+        package->setMainNamespace(ns);
     }
 
     const QString workbookRelsPart = Relationships::partOf(workbookPart);
     const int workbookRelsIndex = zip.find(workbookRelsPart);
     Relationships workbookRels;
     if (workbookRelsIndex >= 0) {
-        auto bytes = zip.read(workbookRelsIndex);
+        auto bytes = readTreePart(zip, workbookRelsIndex);
         if (!bytes)
             return bytes.status();
         auto parsed = Relationships::parse(bytes.value(), workbookPart);

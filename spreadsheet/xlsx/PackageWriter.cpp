@@ -333,13 +333,16 @@ Result<QByteArray> PackageWriter::write(const Workbook &book)
     ZipWriter zip;
     auto addSheet = [&](const QString &name, const Worksheet &sheet, const Package::Sheet &record) {
         const bool large = sheet.lastRow() > kLargeSheetRows;
+        // Generous: a cell rarely takes more than 64 bytes.
+        const qint64 sizeHint = record.head.size() + record.tail.size() + 4096 +
+                                qint64(sheet.lastRow()) * (sheet.lastColumn() + 1) * 64;
         return zip.add(
             name,
             [&sheet, &record, &strings]() -> ZipWriter::Producer {
                 auto writer = std::make_shared<SheetWriter>(sheet, record, strings);
                 return [writer](QByteArray &out) { return writer->next(out); };
             },
-            large, large ? 1 : 6);
+            sizeHint, large, large ? 1 : 6);
     };
     const QByteArray sharedStringsBytes = strings.xml(package->mainNamespace(), package);
     const int sharedStringsLevel = sharedStringsBytes.size() > (4 << 20) ? 1 : 6;

@@ -5,6 +5,32 @@
 
 namespace spreadsheet::xlsx {
 
+namespace {
+
+class SyntaxOnly : public SaxParser
+{
+public:
+    using SaxParser::SaxParser;
+
+protected:
+    void startElement(std::string_view, std::string_view, const char *, const Namespaces &,
+                      const Attributes &) override
+    {
+    }
+    void endElement(std::string_view, std::string_view) override {}
+    void characters(const char *, int) override {}
+};
+
+} // namespace
+
+Status SaxParser::checkWellFormed(const QByteArray &xml, const QString &partName)
+{
+    SyntaxOnly parser(partName);
+    if (Status s = parser.feed(xml.constData(), xml.size()); !s)
+        return s;
+    return parser.finish();
+}
+
 bool SaxParser::Attributes::find(std::string_view name, std::string_view &value) const
 {
     for (int i = 0; i < m_count; ++i) {

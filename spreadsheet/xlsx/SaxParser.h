@@ -70,6 +70,9 @@ public:
 
     const QString &partName() const { return m_partName; }
 
+    // DamagedFile unless the bytes are a well-formed document by the same strict rules.
+    static Status checkWellFormed(const QByteArray &xml, const QString &partName);
+
 protected:
     // uri is the element's namespace (nullptr for none); left as a pointer, since most
     // handlers never look at it.

@@ -17,6 +17,8 @@ namespace {
 // The end of the previous chunk kept while reading cell data: libxml2 may report the end of
 // sheetData only once the next chunk has come.
 constexpr qsizetype kCarry = 16 * 1024;
+// What may come before the cell data: column widths, views, sheet properties. Far less in practice.
+constexpr qsizetype kMaxHead = 64 << 20;
 
 std::string_view trimmed(std::string_view s)
 {
@@ -124,8 +126,11 @@ Status SheetReader::read(const char *data, qsizetype size)
         return feed(data, size);
     }
     const bool inHead = m_phase == Phase::Head;
-    if (inHead)
+    if (inHead) {
+        if (m_pending.size() + size > kMaxHead)
+            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": no sheetData"));
         m_pending.append(data, size);
+    }
     Status s = feed(data, size);
     m_fed += size;
     if (!s)

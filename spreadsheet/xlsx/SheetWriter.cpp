@@ -5,6 +5,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/xlsx/SharedStringTable.h"
+#include "spreadsheet/xlsx/XmlOutput.h"
 #include "spreadsheet/xlsx/XmlText.h"
 
 #include <algorithm>
@@ -16,21 +17,6 @@ namespace spreadsheet::xlsx {
 namespace {
 
 constexpr qsizetype kPiece = 1 << 20;
-
-void appendInt(QByteArray &out, qint64 n)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, qsizetype(r.ptr - buf));
-}
-
-void appendNumber(QByteArray &out, double n)
-{
-    char buf[32];
-    const auto r =
-        std::to_chars(buf, buf + sizeof buf, n); // shortest form that reads back the same
-    out.append(buf, qsizetype(r.ptr - buf));
-}
 
 struct Edit
 {
@@ -147,12 +133,15 @@ bool SheetWriter::next(QByteArray &out)
         m_stage = Stage::Rows;
         return true;
     case Stage::Rows: {
+        XmlOutput o(out);
         const int lastBand = m_lastRow >> ColumnStore::kBlockBits;
-        while (m_band <= lastBand && out.size() < kPiece)
-            writeBand(out, m_band++);
+        while (m_band <= lastBand && o.size() < kPiece)
+            writeBand(o, m_band++);
         if (m_band > lastBand) {
-            writeFormattedRowsBefore(out, kMaxRows + 1);
-            out.append("</" + m_prefix + "sheetData>");
+            writeFormattedRowsBefore(o, kMaxRows + 1);
+            o.put("</");
+            o.put(m_prefix);
+            o.put("sheetData>");
             m_stage = Stage::Tail;
         }
         return true;
@@ -167,20 +156,22 @@ bool SheetWriter::next(QByteArray &out)
     return false;
 }
 
-void SheetWriter::writeFormattedRowsBefore(QByteArray &out, int row)
+void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, int row)
 {
     const auto &formats = m_record.rowFormats;
     while (m_formatCursor < formats.size() && formats[m_formatCursor].row < row) {
-        out.append('<' + m_prefix + "row r=\"");
-        appendInt(out, formats[m_formatCursor].row);
-        out.append('"');
-        out.append(formats[m_formatCursor].attributes);
-        out.append("/>");
+        o.put('<');
+        o.put(m_prefix);
+        o.put("row r=\"");
+        o.putInt(formats[m_formatCursor].row);
+        o.put('"');
+        o.put(formats[m_formatCursor].attributes);
+        o.put("/>");
         ++m_formatCursor;
     }
 }
 
-void SheetWriter::writeBand(QByteArray &out, int band)
+void SheetWriter::writeBand(XmlOutput &o, int band)
 {
     const int base = band << ColumnStore::kBlockBits;
     m_active.clear();
@@ -191,8 +182,6 @@ void SheetWriter::writeBand(QByteArray &out, int band)
     if (m_active.empty())
         return;
     const auto &formats = m_record.rowFormats;
-    const QByteArray rowOpen = '<' + m_prefix + "row r=\"";
-    const QByteArray rowClose = "</" + m_prefix + "row>";
     const int last = std::min(base + ColumnStore::kBlockSize - 1, m_lastRow);
     for (int row = std::max(base, 1); row <= last; ++row) {
         bool open = false;
@@ -202,123 +191,135 @@ void SheetWriter::writeBand(QByteArray &out, int band)
             if (slot->isBlank())
                 continue;
             if (!open) {
-                writeFormattedRowsBefore(out, row);
-                out.append(rowOpen);
-                appendInt(out, row);
-                out.append('"');
+                writeFormattedRowsBefore(o, row);
+                o.put('<');
+                o.put(m_prefix);
+                o.put("row r=\"");
+                o.putInt(row);
+                o.put('"');
                 if (m_formatCursor < formats.size() && formats[m_formatCursor].row == row)
-                    out.append(formats[m_formatCursor++].attributes);
-                out.append('>');
+                    o.put(formats[m_formatCursor++].attributes);
+                o.put('>');
                 open = true;
             }
-            // Formula cells keep their reference: readers place shared formulas by it.
-            writeCell(out, row, column, *slot, column != previous + 1 || slot->hasFormula);
+            // A cell right after its neighbour goes without its reference, a third of the part;
+            // formula cells keep theirs, since readers place shared formulas by it.
+            writeCell(o, row, column, *slot, column != previous + 1 || slot->hasFormula);
             previous = column;
         }
-        if (open)
-            out.append(rowClose);
+        if (open) {
+            o.put("</");
+            o.put(m_prefix);
+            o.put("row>");
+        }
     }
 }
 
-void SheetWriter::writeCell(QByteArray &out, int row, int column, const CellSlot &slot,
+void SheetWriter::writeValue(XmlOutput &o, const char *open, const QByteArray &escaped)
+{
+    o.put(open);
+    o.put(m_formula);
+    o.put('<');
+    o.put(m_prefix);
+    o.put("v>");
+    o.put(escaped);
+    o.put("</");
+    o.put(m_prefix);
+    o.put("v>");
+}
+
+void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &slot,
                             bool explicitRef)
 {
     const QByteArray &p = m_prefix;
-    out.append('<');
-    out.append(p);
-    out.append('c');
+    o.put('<');
+    o.put(p);
+    o.put('c');
     if (explicitRef) {
-        // A cell right after its neighbour goes without its reference: a third of the part.
-        out.append(" r=\"");
-        out.append(letters(column));
-        appendInt(out, row);
-        out.append('"');
+        o.put(" r=\"");
+        o.put(letters(column));
+        o.putInt(row);
+        o.put('"');
     }
     if (slot.style) {
-        out.append(" s=\"");
-        appendInt(out, slot.style);
-        out.append('"');
+        o.put(" s=\"");
+        o.putInt(slot.style);
+        o.put('"');
     }
-    QByteArray formula;
+    m_formula.clear();
     if (slot.hasFormula) {
-        formula = m_sheet.formulaXml(row, column);
+        m_formula = m_sheet.formulaXml(row, column);
         const auto member =
             m_record.sharedMembers.constFind((quint64(row) << 16) | quint64(column));
         if (member != m_record.sharedMembers.cend() && m_deadGroups.contains(member.value()))
-            formula.clear();
-        if (!p.isEmpty() && formula.startsWith("<f")) {
-            formula.insert(1, p);
-            if (formula.endsWith("</f>"))
-                formula.insert(formula.size() - 2, p);
+            m_formula.clear();
+        if (!p.isEmpty() && m_formula.startsWith("<f")) {
+            m_formula.insert(1, p);
+            if (m_formula.endsWith("</f>"))
+                m_formula.insert(m_formula.size() - 2, p);
         }
     }
     const StringPool &strings = m_sheet.Parent()->strings();
     switch (slot.kind) {
     case CellSlot::Empty:
-        if (formula.isEmpty()) {
-            out.append("/>");
+        if (m_formula.isEmpty()) {
+            o.put("/>");
             return;
         }
-        out.append('>');
-        out.append(formula);
+        o.put('>');
+        o.put(m_formula);
         break;
     case CellSlot::Number:
         if (!std::isfinite(slot.number)) {
-            out.append(" t=\"e\">");
-            out.append(formula);
-            out.append('<' + p + "v>#NUM!</" + p + "v>");
+            writeValue(o, " t=\"e\">", "#NUM!");
             break;
         }
-        out.append('>');
-        out.append(formula);
-        out.append('<');
-        out.append(p);
-        out.append("v>");
-        appendNumber(out, slot.number);
-        out.append("</");
-        out.append(p);
-        out.append("v>");
+        o.put('>');
+        o.put(m_formula);
+        o.put('<');
+        o.put(p);
+        o.put("v>");
+        o.putNumber(slot.number);
+        o.put("</");
+        o.put(p);
+        o.put("v>");
         break;
     case CellSlot::Boolean:
-        out.append(" t=\"b\">");
-        out.append(formula);
-        out.append('<' + p + (slot.number != 0 ? "v>1</" : "v>0</") + p + "v>");
+        writeValue(o, " t=\"b\">", slot.number != 0 ? "1" : "0");
         break;
-    case CellSlot::Error:
-        out.append(" t=\"e\">");
-        out.append(formula);
-        out.append('<' + p + "v>");
-        XmlText::appendCellText(out, strings.at(slot.string));
-        out.append("</" + p + "v>");
+    case CellSlot::Error: {
+        QByteArray text;
+        XmlText::appendCellText(text, strings.at(slot.string));
+        writeValue(o, " t=\"e\">", text);
         break;
+    }
     case CellSlot::Text:
         if (!slot.hasFormula) {
-            out.append(" t=\"s\"><");
-            out.append(p);
-            out.append("v>");
-            appendInt(out, m_strings.indexOf(slot.string));
-            out.append("</");
-            out.append(p);
-            out.append("v>");
-        } else if (!formula.isEmpty()) {
-            out.append(" t=\"str\">");
-            out.append(formula);
-            out.append('<' + p + "v>");
-            XmlText::appendCellText(out, strings.at(slot.string));
-            out.append("</" + p + "v>");
+            o.put(" t=\"s\"><");
+            o.put(p);
+            o.put("v>");
+            o.putInt(m_strings.indexOf(slot.string));
+            o.put("</");
+            o.put(p);
+            o.put("v>");
+        } else if (!m_formula.isEmpty()) {
+            QByteArray text;
+            XmlText::appendCellText(text, strings.at(slot.string));
+            writeValue(o, " t=\"str\">", text);
         } else {
             // The text result of a formula that had to go: kept as a plain text.
             const QString &text = strings.at(slot.string);
-            out.append(" t=\"inlineStr\"><" + p + "is><" + p + 't');
-            out.append(XmlText::needsPreserve(text) ? " xml:space=\"preserve\">" : ">");
-            XmlText::appendCellText(out, text);
-            out.append("</" + p + "t></" + p + "is>");
+            QByteArray t = " t=\"inlineStr\"><" + p + "is><" + p + 't';
+            t += XmlText::needsPreserve(text) ? " xml:space=\"preserve\">" : ">";
+            XmlText::appendCellText(t, text);
+            t += "</" + p + "t></" + p + "is>";
+            o.put(t);
         }
         break;
     }
-    out.append("</");
-    out.append(p);
-    out.append("c>");
+    o.put("</");
+    o.put(p);
+    o.put("c>");
 }
 
 } // namespace spreadsheet::xlsx

@@ -14,6 +14,7 @@ class Worksheet;
 namespace spreadsheet::xlsx {
 
 class SharedStringTable;
+class XmlOutput;
 
 // Writes a worksheet part piece by piece: the head as read (with the dimension and the
 // right-to-left flag brought up to date), cell data built from the model, the tail as read.
@@ -41,9 +42,11 @@ private:
     };
 
     QByteArray dimension() const;
-    void writeBand(QByteArray &out, int band);
-    void writeFormattedRowsBefore(QByteArray &out, int row);
-    void writeCell(QByteArray &out, int row, int column, const CellSlot &slot, bool explicitRef);
+    void writeBand(XmlOutput &o, int band);
+    void writeFormattedRowsBefore(XmlOutput &o, int row);
+    void writeCell(XmlOutput &o, int row, int column, const CellSlot &slot, bool explicitRef);
+    // The rest of a cell with a formula (if any) and a value: `open` ends its start tag.
+    void writeValue(XmlOutput &o, const char *open, const QByteArray &escaped);
     const QByteArray &letters(int column);
 
     const Worksheet &m_sheet;
@@ -58,6 +61,7 @@ private:
     size_t m_formatCursor = 0;
     QSet<int> m_deadGroups; // shared formula groups whose master lost its formula
     std::vector<QByteArray> m_letters;
+    QByteArray m_formula; // of the cell being written
 };
 
 } // namespace spreadsheet::xlsx

@@ -9,7 +9,7 @@ namespace spreadsheet::xlsx {
 
 namespace {
 
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kChunk = 256 << 10;
 // Entries smaller than this are inflated on the calling thread; a thread costs more than it saves.
 constexpr qint64 kThreadedSize = 4 << 20;
 

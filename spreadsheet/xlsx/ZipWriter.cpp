@@ -14,6 +14,8 @@ namespace {
 // 1980-01-01 00:00, the first time a zip entry can carry.
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+// Entries that may reach this size are given zip64 headers from the start.
+constexpr qint64 kZip64Size = qint64(3) << 30;
 
 Status failed(const QString &what)
 {
@@ -26,6 +28,7 @@ struct ZipWriter::Stream
 {
     ProducerFactory factory;
     bool threaded = false;
+    qint64 sizeHint = 0;
     Producer producer;
     std::unique_ptr<ChunkQueue> queue;
     std::thread thread;
@@ -174,13 +177,15 @@ Status ZipWriter::add(const QString &name, const QByteArray &bytes, int level)
                  level);
 }
 
-Status ZipWriter::add(const QString &name, ProducerFactory factory, bool threaded, int level)
+Status ZipWriter::add(const QString &name, ProducerFactory factory, qint64 sizeHint, bool threaded,
+                      int level)
 {
     if (!m_status)
         return m_status;
     auto stream = std::make_unique<Stream>();
     stream->factory = std::move(factory);
     stream->threaded = threaded;
+    stream->sizeHint = sizeHint < kZip64Size ? sizeHint : 0;
     zip_source *source = zip_source_function(
         m_zip, reinterpret_cast<zip_source_callback>(&ZipWriter::callback), stream.get());
     m_streams.push_back(std::move(stream));
@@ -212,8 +217,14 @@ qint64 ZipWriter::callback(void *self, void *data, quint64 length, int command)
         s->stop();
         return 0;
     case ZIP_SOURCE_STAT: {
+        // A size hint below 4 GB keeps libzip from giving the entry zip64 headers, which some
+        // spreadsheet programs refuse; the real sizes are written once the entry is complete.
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
+        if (s->sizeHint > 0) {
+            st->size = quint64(s->sizeHint);
+            st->valid |= ZIP_STAT_SIZE;
+        }
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:

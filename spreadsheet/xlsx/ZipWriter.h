@@ -28,9 +28,11 @@ public:
     ZipWriter &operator=(const ZipWriter &) = delete;
 
     Status add(const QString &name, const QByteArray &bytes, int level = 6);
-    // An entry produced piece by piece while the archive is written. With `threaded` the
+    // An entry produced piece by piece while the archive is written. sizeHint is a guess of
+    // its size (an entry guessed near 4 GB or more gets zip64 headers). With `threaded` the
     // producer runs on a thread of its own, ahead of the compressor.
-    Status add(const QString &name, ProducerFactory factory, bool threaded, int level);
+    Status add(const QString &name, ProducerFactory factory, qint64 sizeHint, bool threaded,
+               int level);
 
     Result<QByteArray> finish();
 

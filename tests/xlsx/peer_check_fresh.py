@@ -4,6 +4,7 @@
 Usage: peer_check_fresh.py WRITTEN.xlsx
 """
 import sys
+import zipfile
 
 from openpyxl import load_workbook
 
@@ -33,6 +34,10 @@ def main(path):
                   if c.value is not None and c.coordinate not in cells]
         if others:
             problems.append(f"{name}: unexpected cells {others}")
+    # Some spreadsheet programs refuse zip64 headers that a package of this size does not need.
+    for entry in zipfile.ZipFile(path).infolist():
+        if entry.extract_version > 20 or entry.extra:
+            problems.append(f"{entry.filename}: zip version {entry.extract_version}, extra {entry.extra!r}")
     for p in problems:
         print(p)
     return 1 if problems else 0

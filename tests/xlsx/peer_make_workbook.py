@@ -58,6 +58,8 @@ def main(path):
     notes["C3"] = 3.25
     notes.freeze_panes = "B2"
     wb.defined_names.append(DefinedName("Codes", attr_text="'الأصناف'!$B$2:$B$4"))
+    # Left off here, so that the check sees our writer ask for recalculation on load.
+    wb.calculation.fullCalcOnLoad = False
     wb.save(path)
 
 

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QStringConverter>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using spreadsheet::ErrorCode;
 using spreadsheet::Value;
@@ -330,6 +332,43 @@ TEST_F(JournalTest, DeclinedChangesAreKeptAside)
     EXPECT_EQ(readAll(journal->setAsidePath()), before);
     EXPECT_EQ(book->Worksheets(1)->value(1, 1), Value::text(u"on disk"_qs));
     EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).state, JournalState::Clean);
+}
+
+// A full disk, as the file-size limit makes one: the record that does not fit leaves no part
+// behind, the journal stops (a later record without it would restore a state that never was)
+// and says so until the next save.
+TEST_F(JournalTest, StopsAtTheFirstChangeItCannotWrite)
+{
+    auto book = openBook();
+    auto journal = attach(*book);
+    auto *items = book->Worksheets(1);
+    items->setValue(1, 5, Value::number(1));
+    const qint64 oneRecord = QFile(journalPath()).size() - JournalFormat::HeaderSize;
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(JournalFormat::HeaderSize + 2 * oneRecord + oneRecord / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int row = 2; row <= 4; ++row)
+        items->setValue(row, 5, Value::number(row));
+    const spreadsheet::Status full = journal->sync();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(full.error().code, ErrorCode::JournalFailed);
+    items->setValue(5, 5, Value::number(5));
+    EXPECT_EQ(journal->sync().error().code, ErrorCode::JournalFailed);
+    const auto seen = RecoveryJournal::inspect(m_path, Password);
+    EXPECT_EQ(seen.changes, 2);
+    EXPECT_FALSE(seen.brokenTail);
+
+    ASSERT_TRUE(book->Save().ok());
+    ASSERT_TRUE(journal->reset().ok());
+    items->setValue(6, 5, Value::number(6));
+    EXPECT_TRUE(journal->sync().ok());
+    EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).changes, 1);
 }
 
 TEST_F(JournalTest, HoldsNoPlainText)

@@ -5,6 +5,9 @@
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
+#include "spreadsheet/ui/Prompt.h"
 #include "workbook/Module1.h"
 #include "workbook/Settings.h"
 
@@ -110,8 +113,17 @@ void Form1::startUp()
     } catch (const std::exception &e) {
         throw RuntimeError(ErrorCode::ComponentFailed, QString::fromLocal8Bit(e.what()));
     }
-    excel->Workbooks().Open(Settings::workbookPath(folder), 0, Settings::password(folder));
+    const QString path = Settings::workbookPath(folder);
+    const QString password = Settings::password(folder);
+    // One copy of the program per workbook file: a second one would overwrite the first one's
+    // saves.
+    auto lock = std::make_unique<spreadsheet::recovery::WorkbookLock>(path);
+    if (const spreadsheet::Status locked = lock->tryLock(); !locked)
+        throw RuntimeError(locked.error());
+    Module1::keepLock(std::move(lock));
+    excel->Workbooks().Open(path, 0, password);
     excel->setVisible(false);
+    attachJournal(password);
     try {
         Module1::bindSheets();
     } catch (const RuntimeError &e) {
@@ -139,6 +151,33 @@ void Form1::startUp()
     }
     m_form2->show();
     hide();
+}
+
+void Form1::attachJournal(const QString &password)
+{
+    using namespace spreadsheet::recovery;
+    auto journal = RecoveryJournal::attach(*Module1::ExcelApp->ActiveWorkbook(), password);
+    if (!journal) {
+        // The program still works; only crash recovery is missing, and the user is told.
+        MessageBox::show(journal.error().message());
+        return;
+    }
+    RecoveryJournal *j = journal.value().get();
+    Module1::keepJournal(std::move(journal).value());
+    if (j->pendingChanges() == 0)
+        return;
+    const QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1 تغيير).\n"
+                                            "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
+                                 .arg(j->pendingChanges());
+    const auto answer =
+        spreadsheet::Prompt::ask(nullptr, QMessageBox::Question, question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        if (const auto restored = j->restore(); !restored)
+            MessageBox::show(restored.error().message());
+    } else if (const spreadsheet::Status aside = j->setAside(); !aside) {
+        MessageBox::show(aside.error().message());
+    }
 }
 
 void Form1::waitOnSplash()

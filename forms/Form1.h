@@ -32,6 +32,9 @@ public:
 
 private:
     void startUp();
+    // Continues the recovery journal beside the file and offers to restore changes that an
+    // earlier run left unsaved.
+    void attachJournal(const QString &password);
     void waitOnSplash();
 
     QString m_folder;

@@ -545,17 +545,11 @@ bool Form2::quitProgram()
         connect(m_quit, &spreadsheet::QuitController::quitCancelled, this,
                 [this] { m_quitCancelled = true; });
     }
-    // A quit that goes through closes the workbooks. The shared handles, and the running totals
-    // that watch the movements sheet, let go of them first; a cancel binds them again. The
-    // program makes its Application outside Module1, so this does not end it.
-    Module1::release();
+    // A quit that goes through closes the workbooks; whatever watches them lets go as they close.
     m_quitCancelled = false;
     app->Quit();
-    if (m_quitCancelled) {
-        Module1::useApplication(app);
-        Module1::bindSheets();
+    if (m_quitCancelled)
         return false;
-    }
     endProgram();
     return true;
 }

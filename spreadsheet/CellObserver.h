@@ -4,6 +4,7 @@
 
 namespace spreadsheet {
 
+class Workbook;
 class Worksheet;
 
 // Told of every change the program or the user makes to a cell of an open workbook (not of
@@ -14,6 +15,10 @@ public:
     virtual ~CellObserver() = default;
     virtual void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                              const Value &after) = 0;
+    // The workbook was written to its file.
+    virtual void workbookSaved(Workbook &book) { Q_UNUSED(book); }
+    // The workbook is going away; the observer must not touch it afterwards.
+    virtual void workbookClosing(Workbook &book) { Q_UNUSED(book); }
 };
 
 } // namespace spreadsheet

@@ -30,7 +30,13 @@ QByteArray fileHash(const QString &path)
 
 Workbook::Workbook(spreadsheet::Application *app) : m_app(app) {}
 
-Workbook::~Workbook() = default;
+Workbook::~Workbook()
+{
+    // Observers let go of the workbook; copy first, as they remove themselves.
+    const std::vector<CellObserver *> observers = m_observers;
+    for (CellObserver *o : observers)
+        o->workbookClosing(*this);
+}
 
 Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QString &password,
                                                  spreadsheet::Application *app)
@@ -173,6 +179,9 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
         return s;
     m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     m_saved = true;
+    const std::vector<CellObserver *> observers = m_observers;
+    for (CellObserver *o : observers)
+        o->workbookSaved(*this);
     return {};
 }
 

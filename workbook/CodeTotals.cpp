@@ -1,5 +1,6 @@
 #include "workbook/CodeTotals.h"
 
+#include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 #include "workbook/StockLayout.h"
@@ -16,7 +17,16 @@ CodeTotals::CodeTotals(spreadsheet::Worksheet *movements)
 
 CodeTotals::~CodeTotals()
 {
-    m_book->removeObserver(this);
+    if (m_book)
+        m_book->removeObserver(this);
+}
+
+void CodeTotals::workbookClosing(spreadsheet::Workbook &book)
+{
+    book.removeObserver(this);
+    m_book = nullptr;
+    m_sheet = nullptr;
+    m_valid = false;
 }
 
 void CodeTotals::add(Totals &t, int row, bool incoming, bool outgoing) const
@@ -104,6 +114,8 @@ void CodeTotals::rebuild()
 
 CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
 {
+    if (!m_sheet)
+        throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::SheetMissing);
     if (!m_valid)
         rebuild();
     Totals result;

@@ -36,6 +36,7 @@ public:
 
     void cellChanged(spreadsheet::Worksheet &sheet, int row, int column,
                      const spreadsheet::Value &before, const spreadsheet::Value &after) override;
+    void workbookClosing(spreadsheet::Workbook &book) override;
 
 private:
     struct Entry

@@ -1,5 +1,7 @@
 #include "workbook/Module1.h"
 
+#include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/CodeTotals.h"
 
 spreadsheet::Application *Module1::ExcelApp = nullptr;
@@ -9,6 +11,8 @@ spreadsheet::Global *Module1::ExcelGlobal = nullptr;
 std::unique_ptr<spreadsheet::Application> Module1::s_ownedApp;
 std::unique_ptr<spreadsheet::Global> Module1::s_global;
 std::unique_ptr<CodeTotals> Module1::s_totals;
+std::unique_ptr<spreadsheet::recovery::RecoveryJournal> Module1::s_journal;
+std::unique_ptr<spreadsheet::recovery::WorkbookLock> Module1::s_lock;
 
 spreadsheet::Application *Module1::excelApp()
 {
@@ -42,13 +46,31 @@ CodeTotals *Module1::totals()
     return s_totals.get();
 }
 
+void Module1::keepLock(std::unique_ptr<spreadsheet::recovery::WorkbookLock> lock)
+{
+    s_lock = std::move(lock);
+}
+
+void Module1::keepJournal(std::unique_ptr<spreadsheet::recovery::RecoveryJournal> journal)
+{
+    s_journal = std::move(journal);
+}
+
+spreadsheet::recovery::RecoveryJournal *Module1::journal()
+{
+    return s_journal.get();
+}
+
 void Module1::release()
 {
     s_totals.reset();
+    s_journal.reset();
     ItemsSheet = nullptr;
     MovementsSheet = nullptr;
     ExcelGlobal = nullptr;
     s_global.reset();
     ExcelApp = nullptr;
     s_ownedApp.reset();
+    // Last: the file stays ours until every handle on it is gone.
+    s_lock.reset();
 }

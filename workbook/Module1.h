@@ -6,6 +6,10 @@
 #include <memory>
 
 class CodeTotals;
+namespace spreadsheet::recovery {
+class RecoveryJournal;
+class WorkbookLock;
+} // namespace spreadsheet::recovery
 
 // The handles shared by the whole program: the spreadsheet component, the items sheet
 // (worksheet 1), the movements sheet (worksheet 2) and the global object that gives the active
@@ -27,6 +31,11 @@ public:
     static void useApplication(spreadsheet::Application *app);
     // The running totals by code of the movements sheet; made by bindSheets().
     static CodeTotals *totals();
+    // The one-writer lock of the workbook file, taken before it is opened, and the recovery
+    // journal of the open workbook; both held until release().
+    static void keepLock(std::unique_ptr<spreadsheet::recovery::WorkbookLock> lock);
+    static void keepJournal(std::unique_ptr<spreadsheet::recovery::RecoveryJournal> journal);
+    static spreadsheet::recovery::RecoveryJournal *journal();
     // Releases every handle (and the application when the module made it).
     static void release();
 
@@ -34,4 +43,6 @@ private:
     static std::unique_ptr<spreadsheet::Application> s_ownedApp;
     static std::unique_ptr<spreadsheet::Global> s_global;
     static std::unique_ptr<CodeTotals> s_totals;
+    static std::unique_ptr<spreadsheet::recovery::RecoveryJournal> s_journal;
+    static std::unique_ptr<spreadsheet::recovery::WorkbookLock> s_lock;
 };

@@ -226,6 +226,21 @@ Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
     return journal;
 }
 
+void RecoveryJournal::workbookSaved(Workbook &book)
+{
+    Q_UNUSED(book);
+    // A failed reset sticks in the journal and shows at the next sync before a success message.
+    (void)reset();
+}
+
+void RecoveryJournal::workbookClosing(Workbook &book)
+{
+    book.removeObserver(this);
+    m_book = nullptr;
+    if (m_file.isOpen() && m_dirty)
+        syncData(m_file);
+}
+
 RecoveryJournal::~RecoveryJournal()
 {
     {
@@ -350,6 +365,8 @@ Status RecoveryJournal::sync()
 
 Status RecoveryJournal::reset()
 {
+    if (!m_book)
+        return {};
     const QString target = journalPath(m_book->FullName());
     if (target != m_path) {
         // Saved under another name: the old journal still belongs to the old file.

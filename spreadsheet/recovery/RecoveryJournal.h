@@ -97,6 +97,9 @@ public:
 
     void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                      const Value &after) override;
+    // A save empties the journal; a closing workbook ends it.
+    void workbookSaved(Workbook &book) override;
+    void workbookClosing(Workbook &book) override;
 
 private:
     RecoveryJournal(Workbook &book, QString path);

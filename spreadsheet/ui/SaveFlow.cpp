@@ -1,6 +1,7 @@
 #include "spreadsheet/ui/SaveFlow.h"
 
 #include "spreadsheet/Application.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/ui/Prompt.h"
 
@@ -85,6 +86,11 @@ QuitAnswer SaveFlow::askToSave(Workbook *book, QWidget *parent)
     case QMessageBox::Save:
         return save(book, parent) ? QuitAnswer::Proceed : QuitAnswer::Cancel;
     case QMessageBox::Discard:
+        // The user let the changes go: a later start must not offer them back.
+        if (recovery::RecoveryJournal *journal = recovery::RecoveryJournal::forWorkbook(book)) {
+            if (const Status dropped = journal->reset(); !dropped)
+                Prompt::tell(parent, QMessageBox::Warning, dropped.error().message());
+        }
         return QuitAnswer::Proceed;
     default:
         return QuitAnswer::Cancel;

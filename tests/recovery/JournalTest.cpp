@@ -10,6 +10,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using spreadsheet::ErrorCode;
 using spreadsheet::Value;
@@ -137,6 +139,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"False", Value::boolean(false)},
                     ValueCase{"ErrorValue", Value::error(u"#N/A"_qs)}),
     [](const testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+
+// Each change is written as it is made: a process killed outright, even before any sync, leaves
+// every change it made in the journal.
+TEST_F(JournalTest, KilledProcessLosesNoChange)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto book = Workbook::open(m_path, m_filePassword);
+        auto journal =
+            book ? RecoveryJournal::attach(*book.value(), Password)
+                 : spreadsheet::Result<std::unique_ptr<RecoveryJournal>>(ErrorCode::FileMissing);
+        if (!journal)
+            _exit(1);
+        for (int row = 1; row <= 3; ++row)
+            book.value()->Worksheets(1)->setValue(row, 7, Value::number(row));
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto seen = RecoveryJournal::inspect(m_path, Password);
+    EXPECT_EQ(seen.state, JournalState::Pending);
+    EXPECT_EQ(seen.changes, 3);
+}
 
 TEST_F(JournalTest, RestoresInTheOrderMade)
 {

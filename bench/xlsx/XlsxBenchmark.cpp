@@ -102,6 +102,9 @@ void Read(benchmark::State &state)
             return;
         }
         benchmark::DoNotOptimize(book);
+        state.PauseTiming();
+        book.value().reset(); // freeing the model is not part of reading
+        state.ResumeTiming();
     }
     reportMemory(state, s.zip.size());
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace spreadsheet::xlsx {
 
@@ -118,6 +119,79 @@ SheetReader::SheetReader(QString partName, Worksheet &sheet, StringPool &strings
     m_value.reserve(64);
 }
 
+SheetReader::~SheetReader()
+{
+    if (m_storeQueue)
+        m_storeQueue->abort();
+    if (m_storer.joinable())
+        m_storer.join();
+}
+
+namespace {
+
+struct StoredCell
+{
+    int row;
+    int column;
+    CellSlot slot;
+};
+static_assert(std::is_trivially_copyable_v<StoredCell>);
+constexpr qsizetype kBatchBytes = 8192 * qsizetype(sizeof(StoredCell));
+
+} // namespace
+
+void SheetReader::store(int row, int column, const CellSlot &slot)
+{
+    const StoredCell cell{row, column, slot};
+    m_batch.append(reinterpret_cast<const char *>(&cell), qsizetype(sizeof cell));
+    if (m_batch.size() < kBatchBytes)
+        return;
+    if (!m_storeQueue) {
+        m_storeQueue = std::make_unique<ChunkQueue>(4);
+        m_storer = std::thread([this] {
+            while (QByteArray *batch = m_storeQueue->pop()) {
+                storeBatch(*batch);
+                m_storeQueue->release(batch);
+            }
+        });
+    }
+    QByteArray *free = m_storeQueue->acquire();
+    if (!free)
+        return;
+    std::swap(*free, m_batch); // the emptied buffer comes back with its capacity
+    m_storeQueue->push(free);
+}
+
+void SheetReader::storeBatch(const QByteArray &batch)
+{
+    const auto *cells = reinterpret_cast<const StoredCell *>(batch.constData());
+    const qsizetype n = batch.size() / qsizetype(sizeof(StoredCell));
+    for (qsizetype i = 0; i < n; ++i)
+        m_sheet.loadSlot(cells[i].row, cells[i].column, cells[i].slot);
+}
+
+Status SheetReader::storeRest()
+{
+    if (m_storeQueue) {
+        if (!m_batch.isEmpty()) {
+            if (QByteArray *free = m_storeQueue->acquire()) {
+                std::swap(*free, m_batch);
+                m_storeQueue->push(free);
+            }
+        }
+        m_storeQueue->finish();
+        m_storer.join();
+        m_storeQueue.reset();
+    } else {
+        storeBatch(m_batch);
+    }
+    m_batch = QByteArray();
+    for (Formula &f : m_formulas)
+        m_sheet.loadFormula(f.row, f.column, std::move(f.xml));
+    m_formulas.clear();
+    return {};
+}
+
 Status SheetReader::read(const char *data, qsizetype size)
 {
     if (m_tailDone) {
@@ -149,6 +223,8 @@ Status SheetReader::end()
     }
     if (!m_tailDone)
         return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": no sheetData"));
+    if (Status s = storeRest(); !s)
+        return s;
     if (!std::is_sorted(m_record.rowFormats.begin(), m_record.rowFormats.end(),
                         [](const auto &a, const auto &b) { return a.row < b.row; })) {
         std::stable_sort(m_record.rowFormats.begin(), m_record.rowFormats.end(),
@@ -577,7 +653,7 @@ void SheetReader::endCell()
         return;
     }
 
-    m_sheet.loadSlot(m_cellRow, m_cellColumn, slot);
+    store(m_cellRow, m_cellColumn, slot);
     if (m_hasFormula) {
         const quint64 key = (quint64(m_cellRow) << 16) | quint64(m_cellColumn);
         if (m_formulaGroup >= 0) {
@@ -586,7 +662,7 @@ void SheetReader::endCell()
             else
                 m_record.sharedMembers.insert(key, m_formulaGroup);
         }
-        m_sheet.loadFormula(m_cellRow, m_cellColumn, m_formula);
+        m_formulas.push_back({m_cellRow, m_cellColumn, m_formula});
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "spreadsheet/ColumnStore.h"
+#include "spreadsheet/xlsx/ChunkQueue.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/SaxParser.h"
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace spreadsheet {
@@ -30,6 +33,7 @@ public:
 
     SheetReader(QString partName, Worksheet &sheet, StringPool &strings,
                 const std::vector<quint32> &sharedStrings, Package::Sheet &record, Budget &budget);
+    ~SheetReader() override;
 
     // Feed the part's bytes in order, then call end().
     Status read(const char *data, qsizetype size);
@@ -66,6 +70,9 @@ private:
     void startFormula(const Attributes &attributes);
     void endCell();
     qsizetype tagStart(qint64 at) const;
+    void store(int row, int column, const CellSlot &slot);
+    void storeBatch(const QByteArray &batch);
+    Status storeRest();
     Status settle(bool wasHead, const char *data, qsizetype size);
 
     Worksheet &m_sheet;
@@ -106,6 +113,20 @@ private:
     int m_formulaGroup = -1;
     bool m_formulaMaster = false;
     std::vector<int> m_lastBand; // per column, the last 1024-row block a cell landed in
+
+    // Cells go into the worksheet in batches; from the second batch on a thread of its own
+    // stores them (and takes the page faults of new blocks) while parsing goes on. Formulas
+    // follow once every cell is in.
+    QByteArray m_batch;
+    std::unique_ptr<ChunkQueue> m_storeQueue;
+    std::thread m_storer;
+    struct Formula
+    {
+        int row;
+        int column;
+        QByteArray xml;
+    };
+    std::vector<Formula> m_formulas;
 };
 
 } // namespace spreadsheet::xlsx

@@ -17,7 +17,7 @@ class Worksheet;
 
 namespace spreadsheet::xlsx {
 
-// Reads one worksheet part in a single pass: its cells go straight into the worksheet, and the
+// Reads one worksheet part in a single pass: its cells go into the worksheet, and the
 // XML before and after the cell data, row formats and the places the writer edits go into the
 // package's sheet record.
 class SheetReader : public SaxParser
@@ -28,7 +28,7 @@ public:
     struct Budget
     {
         qint64 cells = 50'000'000;
-        qint64 blocks = 131'072; // 1024-row column blocks of 16 KB: 2 GB
+        qint64 blocks = 65'536; // 1024-row column blocks of 16 KB: 1 GB
     };
 
     SheetReader(QString partName, Worksheet &sheet, StringPool &strings,

@@ -5,6 +5,7 @@
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Prompt.h"
@@ -12,11 +13,14 @@
 #include "workbook/Settings.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using spreadsheet::ErrorCode;
 using spreadsheet::RuntimeError;
@@ -121,7 +125,7 @@ void Form1::startUp()
     if (const spreadsheet::Status locked = lock->tryLock(); !locked)
         throw RuntimeError(locked.error());
     Module1::keepLock(std::move(lock));
-    excel->Workbooks().Open(path, 0, password);
+    openWorkbook(path, password);
     excel->setVisible(false);
     attachJournal(password);
     try {
@@ -151,6 +155,34 @@ void Form1::startUp()
     }
     m_form2->show();
     hide();
+}
+
+void Form1::openWorkbook(const QString &path, const QString &password)
+{
+    // Years of movements take a moment to decrypt and read: the work runs beside the event loop,
+    // and when it lasts longer than half a second the splash comes up early to say so.
+    spreadsheet::Application *excel = Module1::ExcelApp;
+    using Opened = spreadsheet::Result<std::unique_ptr<spreadsheet::Workbook>>;
+    QFutureWatcher<Opened> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<Opened>::finished, &loop, &QEventLoop::quit);
+    QTimer notice;
+    notice.setSingleShot(true);
+    connect(&notice, &QTimer::timeout, this, [this] {
+        Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
+        show();
+    });
+    watcher.setFuture(QtConcurrent::run(
+        [path, password, excel] { return spreadsheet::Workbook::open(path, password, excel); }));
+    notice.start(500);
+    if (!watcher.isFinished())
+        loop.exec();
+    notice.stop();
+    Text1->clear();
+    Opened opened = watcher.future().takeResult();
+    if (!opened)
+        throw RuntimeError(opened.error());
+    excel->Workbooks().add(std::move(opened).value());
 }
 
 void Form1::attachJournal(const QString &password)

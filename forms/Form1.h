@@ -32,6 +32,7 @@ public:
 
 private:
     void startUp();
+    void openWorkbook(const QString &path, const QString &password);
     // Continues the recovery journal beside the file and offers to restore changes that an
     // earlier run left unsaved.
     void attachJournal(const QString &password);

@@ -1,0 +1,156 @@
+// The program killed with SIGKILL at random moments while it posts movements and saves now and
+// then, and started again each time with the restore question answered yes: every movement whose
+// success message had been shown is back, whole and once, and the workbook file always opens.
+#include "DriverProcess.h"
+#include "MovementLedger.h"
+#include "ScriptedMovement.h"
+#include "ShopFolder.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+using spreadsheet::recovery::JournalState;
+using spreadsheet::recovery::RecoveryJournal;
+
+namespace {
+
+constexpr int kKills = 120;
+constexpr unsigned kSeed = 20240607;
+// A fifth of the kills come at any moment of the start (it takes a few hundred milliseconds);
+// the others come while the main window posts and saves.
+constexpr int kStartKills = 5;
+constexpr int kLongestStart = 400;
+constexpr int kLongestWork = 600;
+constexpr int kTimeout = 60'000;
+
+const QString kRestoreQuestion = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق");
+
+// Faults of a driver's messages: only the restore question may be asked, no message shown.
+QString faultsOfTalk(const DriverProcess &driver)
+{
+    QStringList faults;
+    for (const QStringList &prompt : driver.lines(QStringLiteral("prompt"))) {
+        if (!prompt.value(0).startsWith(kRestoreQuestion))
+            faults.append(QStringLiteral("asked: ") + prompt.value(0));
+    }
+    for (const QStringList &message : driver.lines(QStringLiteral("message")))
+        faults.append(QStringLiteral("told: ") + message.value(0));
+    if (driver.has(QStringLiteral("failed")))
+        faults.append(QStringLiteral("start-up failed"));
+    return faults.join(QLatin1Char('\n'));
+}
+
+QList<MovementLedger::Row> rowsOf(const DriverProcess &driver)
+{
+    return driver.lines(QStringLiteral("row"));
+}
+
+} // namespace
+
+class CrashTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedAtRandomMomentsLosesNoShownMovement();
+};
+
+void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    const spreadsheet::Status created = ShopFolder::create(folder);
+    QVERIFY2(created.ok(), qPrintable(created.error().message()));
+
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> inStart(0, kLongestStart), atWork(0, kLongestWork);
+    std::uniform_int_distribution<int> phase(1, kStartKills);
+    std::uniform_int_distribution<int> saveEvery(1, 10);
+    QSet<QString> shown;
+    int killedStarting = 0, restores = 0;
+
+    for (int run = 1; run <= kKills; ++run) {
+        const int every = saveEvery(random);
+        DriverProcess driver(folder, {QStringLiteral("--run"), QString::number(run),
+                                      QStringLiteral("--post"), QStringLiteral("-1"),
+                                      QStringLiteral("--save-every"), QString::number(every)});
+        if (phase(random) == 1) {
+            driver.readFor(inStart(random));
+        } else {
+            QVERIFY2(driver.readUntil(QStringLiteral("ready"), kTimeout),
+                     qPrintable(driver.tail()));
+            driver.readFor(atWork(random));
+        }
+        QVERIFY2(
+            driver.kill(),
+            qPrintable(QStringLiteral("run %1 ended on its own:\n%2").arg(run).arg(driver.tail())));
+        const QString talk = faultsOfTalk(driver);
+        QVERIFY2(talk.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(talk)));
+        restores += int(driver.lines(QStringLiteral("prompt")).size());
+
+        // The start after the last kill holds everything shown before it.
+        if (driver.has(QStringLiteral("ready"))) {
+            const QStringList faults = MovementLedger::check(rowsOf(driver), shown);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("start of run %1:\n%2")
+                                                      .arg(run)
+                                                      .arg(faults.join(QLatin1Char('\n')))));
+        } else {
+            ++killedStarting;
+        }
+        for (const QStringList &line : driver.lines(QStringLiteral("shown")))
+            shown.insert(ScriptedMovement::mark(run, line.value(0).toInt()));
+
+        // The file on its own opens whatever the moment of the kill; the journal beside it is
+        // never left unreadable.
+        const auto book = ShopFolder::open(folder);
+        QVERIFY2(
+            book.ok(),
+            qPrintable(QStringLiteral("after run %1: %2").arg(run).arg(book.error().message())));
+        const auto journal = RecoveryJournal::inspect(ShopFolder::workbookPath(folder),
+                                                      ShopFolder::password(folder));
+        // A journal of another file (killed between a save's rename and the journal's renewal)
+        // is fine: the save holds its changes, and the next start sets it aside.
+        QVERIFY2(journal.state != JournalState::Unreadable, qPrintable(QString::number(run)));
+    }
+
+    // A last start, which restores, and the exit button, which saves: everything shown is in
+    // the file.
+    DriverProcess last(folder, {QStringLiteral("--run"), QString::number(kKills + 1),
+                                QStringLiteral("--post"), QStringLiteral("0")});
+    QVERIFY2(last.finish(kTimeout) && last.exitCode() == 0, qPrintable(last.tail()));
+    QCOMPARE(faultsOfTalk(last), QString());
+    QStringList faults = MovementLedger::check(rowsOf(last), shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    const auto book = ShopFolder::open(folder);
+    QVERIFY2(book.ok(), qPrintable(book.error().message()));
+    const auto saved = MovementLedger::read(*book.value()->Worksheets(2));
+    faults = MovementLedger::check(saved, shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(
+        RecoveryJournal::inspect(ShopFolder::workbookPath(folder), ShopFolder::password(folder))
+            .state,
+        JournalState::Clean);
+    QVERIFY(!QFile::exists(
+        spreadsheet::recovery::WorkbookLock::lockPath(ShopFolder::workbookPath(folder))));
+
+    // What the kills left beside the workbook: journals set aside, files of unfinished saves.
+    const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const auto count = [&](const char *pattern) {
+        return beside.filter(QRegularExpression(QLatin1String(pattern))).size();
+    };
+    qInfo("%d kills (%d during the start), %lld movements shown, %lld rows saved, %lld of them "
+          "whole; %d restores asked; left beside the workbook: %lld journals set aside, %lld "
+          "unfinished saves",
+          kKills, killedStarting, qsizetype(shown.size()), qsizetype(saved.size()),
+          qsizetype(MovementLedger::wholeRows(saved).size()), restores,
+          qsizetype(count("^zovil\\.dat\\.journal\\.")), qsizetype(count("^\\.zovil\\.dat\\.")));
+}
+
+QTEST_GUILESS_MAIN(CrashTest)
+#include "CrashTest.moc"

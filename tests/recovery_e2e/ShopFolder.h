@@ -1,0 +1,19 @@
+#pragma once
+
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+
+#include <QString>
+#include <memory>
+
+// A folder standing in for the program's own: the stock workbook zovil.dat with the scripted
+// items, encrypted with the password setting of that folder.
+class ShopFolder
+{
+public:
+    static spreadsheet::Status create(const QString &folder);
+    static QString workbookPath(const QString &folder);
+    static QString password(const QString &folder);
+    // The workbook file alone, as any reader would open it (no journal, no lock).
+    static spreadsheet::Result<std::unique_ptr<spreadsheet::Workbook>> open(const QString &folder);
+};

@@ -1,0 +1,93 @@
+// The program under a script, for the runs that kill it: starts it on a folder as main() does,
+// lists the movements that the start found (restored changes included), then posts the scripted
+// movements and saves every few of them, reporting each success message the moment it is shown.
+// Usage: recovery_driver FOLDER --run N [--post COUNT|-1] [--save-every K] [--hold-after H]
+//   --post -1 posts until the process is killed; otherwise the run ends with a save and the exit
+//   button. --hold-after H waits for a line on standard input after movement H.
+#include "DriverProtocol.h"
+#include "MovementLedger.h"
+#include "ScriptedMovement.h"
+#include "ShopDriver.h"
+#include "forms/Appearance.h"
+#include "forms/Form2.h"
+#include "workbook/Module1.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const QString &kind, const QStringList &fields = {})
+{
+    const QByteArray bytes = DriverProtocol::line(kind, fields).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int option(const QCommandLineParser &parser, const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(QLatin1String(name)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Appearance::apply(app);
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the program's folder"));
+    for (const char *name : {"run", "post", "save-every", "hold-after"})
+        parser.addOption({QLatin1String(name), QString(), QStringLiteral("N")});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        return 2;
+    const int run = option(parser, "run", 1);
+    const int count = option(parser, "post", 0);
+    const int saveEvery = option(parser, "save-every", 0);
+    const int holdAfter = option(parser, "hold-after", 0);
+
+    int current = 0; // the movement being posted, while its button is pressed
+    ShopDriver shop(parser.positionalArguments().first());
+    shop.onPrompt = [](const QString &text) { say(QStringLiteral("prompt"), {text}); };
+    shop.onMessage = [&current](const QString &text) {
+        if (current > 0 && text == QStringLiteral("تمت العملية بنجاح"))
+            say(QStringLiteral("shown"), {QString::number(current)});
+        else
+            say(QStringLiteral("message"), {text});
+    };
+    if (!shop.start()) {
+        say(QStringLiteral("failed"));
+        return 3;
+    }
+    for (const MovementLedger::Row &row : MovementLedger::read(*Module1::MovementsSheet))
+        say(QStringLiteral("row"), row);
+    say(QStringLiteral("ready"));
+
+    for (int i = 1; count < 0 || i <= count; ++i) {
+        current = i;
+        shop.post(ScriptedMovement::at(run, i));
+        current = 0;
+        if (saveEvery > 0 && i % saveEvery == 0 && shop.save())
+            say(QStringLiteral("saved"), {QString::number(i)});
+        if (i == holdAfter) {
+            say(QStringLiteral("held"));
+            std::string go;
+            std::getline(std::cin, go);
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!shop.save() || !shop.exit())
+        return 4;
+    say(QStringLiteral("saved"), {QString::number(count)});
+    say(QStringLiteral("done"));
+    return 0;
+}

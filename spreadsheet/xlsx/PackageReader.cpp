@@ -7,6 +7,7 @@
 #include "spreadsheet/xlsx/SharedStringsReader.h"
 #include "spreadsheet/xlsx/SheetReader.h"
 #include "spreadsheet/xlsx/ZipArchive.h"
+#include "spreadsheet/xlsx/ZipEntryReader.h"
 
 #include <QHash>
 #include <cstring>
@@ -190,13 +191,13 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         if (sharedStringsIndex < 0)
             return damaged(QStringLiteral("missing ") + rel->target);
         SharedStringsReader reader(rel->target, book.strings(), *package, poolIndexes);
-        Status s = zip.stream(sharedStringsIndex, [&](const char *data, qsizetype size) {
-            return reader.feed(data, size);
-        });
+        ZipEntryReader entry(zip, sharedStringsIndex);
+        const Status s = reader.parse(
+            [&](char *buffer, qsizetype capacity) { return entry.read(buffer, capacity); });
+        if (!entry.status())
+            return entry.status();
         if (!s)
             return s;
-        if (Status f = reader.finish(); !f)
-            return f;
     }
     int calcChainIndex = -1;
     if (const auto *rel = workbookRels.byKind(QLatin1String("calcChain")); rel && !rel->external)
@@ -210,12 +211,13 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         record.relationshipId = e.relationshipId;
         record.name = e.name;
         SheetReader reader(record.partName, *sheet, book.strings(), poolIndexes, record, budget);
-        Status s = zip.stream(
-            e.index, [&](const char *data, qsizetype size) { return reader.read(data, size); });
+        ZipEntryReader entry(zip, e.index);
+        const Status s = reader.read(
+            [&](char *buffer, qsizetype capacity) { return entry.read(buffer, capacity); });
+        if (!entry.status())
+            return entry.status();
         if (!s)
             return s;
-        if (Status f = reader.end(); !f)
-            return f;
         sheet->setRightToLeft(record.rightToLeft);
         package->sheets().push_back(std::move(record));
     }

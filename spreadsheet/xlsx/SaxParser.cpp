@@ -13,11 +13,8 @@ public:
     using SaxParser::SaxParser;
 
 protected:
-    void startElement(std::string_view, std::string_view, const char *, const Namespaces &,
-                      const Attributes &) override
-    {
-    }
-    void endElement(std::string_view, std::string_view) override {}
+    void startElement(Name, Name, const char *, const Namespaces &, const Attributes &) override {}
+    void endElement(Name, Name) override {}
     void characters(const char *, int) override {}
 };
 
@@ -42,7 +39,15 @@ bool SaxParser::Attributes::find(std::string_view name, std::string_view &value)
     return false;
 }
 
-SaxParser::SaxParser(QString partName) : m_partName(std::move(partName))
+SaxParser::SaxParser(QString partName) : m_partName(std::move(partName)) {}
+
+SaxParser::~SaxParser()
+{
+    if (m_context)
+        xmlFreeParserCtxt(m_context);
+}
+
+bool SaxParser::start(bool pull)
 {
     static xmlSAXHandler handler = [] {
         xmlSAXHandler h{};
@@ -56,17 +61,16 @@ SaxParser::SaxParser(QString partName) : m_partName(std::move(partName))
         h.serror = reinterpret_cast<xmlStructuredErrorFunc>(&SaxParser::onError);
         return h;
     }();
-    m_context = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
-    if (m_context)
-        xmlCtxtUseOptions(m_context, XML_PARSE_NONET | XML_PARSE_NOCDATA);
-    else
+    xmlSAXHandler *h = &handler;
+    m_context = pull ? xmlCreateIOParserCtxt(h, this, &SaxParser::onRead, &SaxParser::onClose, this,
+                                             XML_CHAR_ENCODING_NONE)
+                     : xmlCreatePushParserCtxt(h, this, nullptr, 0, nullptr);
+    if (!m_context) {
         m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": parser"));
-}
-
-SaxParser::~SaxParser()
-{
-    if (m_context)
-        xmlFreeParserCtxt(m_context);
+        return false;
+    }
+    xmlCtxtUseOptions(m_context, XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    return true;
 }
 
 Status SaxParser::result()
@@ -76,10 +80,49 @@ Status SaxParser::result()
     return m_status;
 }
 
+Status SaxParser::parse(const Source &source)
+{
+    if (m_context || !start(true))
+        return m_status;
+    m_source = &source;
+    xmlParseDocument(m_context);
+    m_source = nullptr;
+    if (m_sourceFailed && m_status)
+        m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": unreadable"));
+    return result();
+}
+
+int SaxParser::onRead(void *self, char *buffer, int length)
+{
+    auto *p = static_cast<SaxParser *>(self);
+    if (!p->m_source || p->failed())
+        return -1;
+    const qsizetype n = (*p->m_source)(buffer, length);
+    if (n < 0) {
+        p->m_sourceFailed = true;
+        return -1;
+    }
+    if (n > 0)
+        p->received(buffer, n);
+    return p->failed() ? -1 : int(n);
+}
+
+int SaxParser::onClose(void *)
+{
+    return 0;
+}
+
+void SaxParser::received(const char *, qsizetype) {}
+
 Status SaxParser::feed(const char *data, qsizetype size)
 {
+    if (!m_context && m_status && !start(false))
+        return m_status;
     while (m_status && size > 0) {
         const int n = int(std::min<qsizetype>(size, 1 << 30));
+        received(data, n);
+        if (!m_status)
+            break;
         xmlParseChunk(m_context, data, n, 0);
         data += n;
         size -= n;
@@ -91,6 +134,8 @@ Status SaxParser::feed(const char *data, qsizetype size)
 
 Status SaxParser::finish()
 {
+    if (!m_context && m_status && !start(false))
+        return m_status;
     if (m_status)
         xmlParseChunk(m_context, nullptr, 0, 1);
     return result();
@@ -101,11 +146,26 @@ qint64 SaxParser::offset() const
     return qint64(xmlByteConsumed(m_context));
 }
 
+std::string_view SaxParser::unparsed() const
+{
+    const xmlParserInputPtr in = m_context->input;
+    if (!in || !in->cur || !in->end || in->end < in->cur)
+        return {};
+    return {reinterpret_cast<const char *>(in->cur), size_t(in->end - in->cur)};
+}
+
+bool SaxParser::converted() const
+{
+    const xmlParserInputPtr in = m_context->input;
+    return in && in->buf && in->buf->encoder;
+}
+
 void SaxParser::fail(const QString &detail)
 {
     if (m_status)
         m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": ") + detail);
-    xmlStopParser(m_context);
+    if (m_context)
+        xmlStopParser(m_context);
 }
 
 void SaxParser::onStart(void *self, const unsigned char *local, const unsigned char *prefix,
@@ -114,24 +174,17 @@ void SaxParser::onStart(void *self, const unsigned char *local, const unsigned c
                         const unsigned char **attributes)
 {
     auto *p = static_cast<SaxParser *>(self);
-    if (p->failed())
-        return;
-    auto view = [](const unsigned char *s) {
-        return s ? std::string_view(reinterpret_cast<const char *>(s)) : std::string_view();
-    };
-    p->startElement(view(local), view(prefix), reinterpret_cast<const char *>(uri),
-                    Namespaces(nbNamespaces, namespaces), Attributes(nbAttributes, attributes));
+    if (!p->failed())
+        p->startElement(Name(local), Name(prefix), reinterpret_cast<const char *>(uri),
+                        Namespaces(nbNamespaces, namespaces), Attributes(nbAttributes, attributes));
 }
 
 void SaxParser::onEnd(void *self, const unsigned char *local, const unsigned char *prefix,
                       const unsigned char *)
 {
     auto *p = static_cast<SaxParser *>(self);
-    if (p->failed())
-        return;
-    p->endElement(reinterpret_cast<const char *>(local),
-                  prefix ? std::string_view(reinterpret_cast<const char *>(prefix))
-                         : std::string_view());
+    if (!p->failed())
+        p->endElement(Name(local), Name(prefix));
 }
 
 void SaxParser::onCharacters(void *self, const unsigned char *text, int length)

@@ -3,6 +3,8 @@
 #include "spreadsheet/Error.h"
 
 #include <QByteArray>
+#include <cstring>
+#include <functional>
 #include <string_view>
 
 struct _xmlParserCtxt;
@@ -15,6 +17,22 @@ namespace spreadsheet::xlsx {
 class SaxParser
 {
 public:
+    // An element name or prefix as libxml2 hands it over: compared without measuring it first.
+    class Name
+    {
+    public:
+        explicit Name(const unsigned char *s) : m_s(reinterpret_cast<const char *>(s)) {}
+        bool empty() const { return !m_s || !*m_s; }
+        std::string_view view() const { return m_s ? std::string_view(m_s) : std::string_view(); }
+        bool operator==(const char *literal) const
+        {
+            return std::strcmp(m_s ? m_s : "", literal) == 0;
+        }
+
+    private:
+        const char *m_s;
+    };
+
     // The attributes of a start tag as libxml2 hands them over: no copies.
     class Attributes
     {
@@ -59,13 +77,20 @@ public:
         const unsigned char **m_data;
     };
 
+    // Hands the parser up to `capacity` bytes: their count, 0 at the end, -1 on failure.
+    using Source = std::function<qsizetype(char *buffer, qsizetype capacity)>;
+
     explicit SaxParser(QString partName);
     virtual ~SaxParser();
     SaxParser(const SaxParser &) = delete;
     SaxParser &operator=(const SaxParser &) = delete;
 
+    // The whole document, pulled from source as the parser goes (libxml2's reading mode: less
+    // work per token than pushing). DamagedFile when it is not well-formed, a handler refused
+    // it, or the source failed.
+    Status parse(const Source &source);
+    // Or pushed chunk by chunk, then finish().
     Status feed(const char *data, qsizetype size);
-    // Ends the document; DamagedFile when it is not well-formed or a handler refused it.
     Status finish();
 
     const QString &partName() const { return m_partName; }
@@ -76,14 +101,22 @@ public:
 protected:
     // uri is the element's namespace (nullptr for none); left as a pointer, since most
     // handlers never look at it.
-    virtual void startElement(std::string_view local, std::string_view prefix, const char *uri,
+    virtual void startElement(Name local, Name prefix, const char *uri,
                               const Namespaces &namespaces, const Attributes &attributes) = 0;
-    virtual void endElement(std::string_view local, std::string_view prefix) = 0;
+    virtual void endElement(Name local, Name prefix) = 0;
     virtual void characters(const char *text, int length) = 0;
+
+    // Every byte of the document, just before the parser gets it.
+    virtual void received(const char *data, qsizetype size);
 
     // Bytes of the document consumed so far: inside startElement the position of the '>' (or
     // of the '/' of "/>") of the tag, inside endElement the position just after the end tag.
     qint64 offset() const;
+    // The bytes the parser holds beyond the current position: received, not yet parsed.
+    std::string_view unparsed() const;
+    // Whether the document came in another encoding than UTF-8 (offsets then count its bytes,
+    // while the events carry UTF-8).
+    bool converted() const;
     // Stops parsing; the part counts as damaged.
     void fail(const QString &detail);
     bool failed() const { return !m_status.ok(); }
@@ -99,10 +132,15 @@ private:
     static void onDoctype(void *self, const unsigned char *name, const unsigned char *externalId,
                           const unsigned char *systemId);
     static void onError(void *self, const void *error);
+    static int onRead(void *self, char *buffer, int length);
+    static int onClose(void *self);
+    bool start(bool pull);
     Status result();
 
     QString m_partName;
     _xmlParserCtxt *m_context = nullptr;
+    const Source *m_source = nullptr;
+    bool m_sourceFailed = false;
     Status m_status;
 };
 

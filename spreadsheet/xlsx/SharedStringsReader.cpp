@@ -22,11 +22,12 @@ SharedStringsReader::SharedStringsReader(QString partName, StringPool &strings, 
 {
 }
 
-void SharedStringsReader::startElement(std::string_view local, std::string_view prefix,
-                                       const char *uriText, const Namespaces &namespaces,
-                                       const Attributes &attributes)
+void SharedStringsReader::startElement(Name localName, Name prefixName, const char *uriText,
+                                       const Namespaces &namespaces, const Attributes &attributes)
 {
     const std::string_view uri = uriText ? std::string_view(uriText) : std::string_view();
+    const std::string_view local = localName.view();
+    const std::string_view prefix = prefixName.view();
     ++m_depth;
     if (m_depth == 1) {
         if (local != "sst")
@@ -100,7 +101,7 @@ void SharedStringsReader::startElement(std::string_view local, std::string_view 
     m_tagOpen = true; // closed by content, or as an empty element by the end tag
 }
 
-void SharedStringsReader::endElement(std::string_view local, std::string_view)
+void SharedStringsReader::endElement(Name local, Name)
 {
     if (m_depth == 2 && m_inItem) {
         const quint32 index = m_strings.intern(XmlText::decodeCellText(m_text));

@@ -23,9 +23,9 @@ public:
                         std::vector<quint32> &poolIndexes);
 
 protected:
-    void startElement(std::string_view local, std::string_view prefix, const char *uri,
-                      const Namespaces &namespaces, const Attributes &attributes) override;
-    void endElement(std::string_view local, std::string_view prefix) override;
+    void startElement(Name local, Name prefix, const char *uri, const Namespaces &namespaces,
+                      const Attributes &attributes) override;
+    void endElement(Name local, Name prefix) override;
     void characters(const char *text, int length) override;
 
 private:

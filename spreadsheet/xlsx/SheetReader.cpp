@@ -15,14 +15,13 @@ namespace spreadsheet::xlsx {
 
 namespace {
 
-// The end of the previous chunk kept while reading cell data: libxml2 may report the end of
-// sheetData only once the next chunk has come.
-constexpr qsizetype kCarry = 16 * 1024;
 // What may come before the cell data: column widths, views, sheet properties. Far less in practice.
 constexpr qsizetype kMaxHead = 64 << 20;
 
 std::string_view trimmed(std::string_view s)
 {
+    if (!s.empty() && s.front() > ' ' && s.back() > ' ')
+        return s;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
@@ -41,6 +40,18 @@ template <typename T> bool parseUnsigned(std::string_view s, T &out)
 bool parseDouble(std::string_view s, double &out)
 {
     s = trimmed(s);
+    // Most cells of a stock workbook hold whole numbers: read exactly without the general parser.
+    if (!s.empty() && s.size() <= 15) {
+        const bool negative = s.front() == '-';
+        quint64 n = 0;
+        size_t i = negative ? 1 : 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            n = n * 10 + quint64(s[i] - '0');
+        if (i == s.size() && s.size() > (negative ? 1u : 0u)) {
+            out = negative ? -double(n) : double(n);
+            return true;
+        }
+    }
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -129,37 +140,40 @@ SheetReader::~SheetReader()
 
 namespace {
 
-struct StoredCell
-{
-    int row;
-    int column;
-    CellSlot slot;
-};
-static_assert(std::is_trivially_copyable_v<StoredCell>);
-constexpr qsizetype kBatchBytes = 8192 * qsizetype(sizeof(StoredCell));
+constexpr qsizetype kBatchCells = 8192;
 
 } // namespace
 
 void SheetReader::store(int row, int column, const CellSlot &slot)
 {
-    const StoredCell cell{row, column, slot};
-    m_batch.append(reinterpret_cast<const char *>(&cell), qsizetype(sizeof cell));
-    if (m_batch.size() < kBatchBytes)
-        return;
-    if (!m_storeQueue) {
-        m_storeQueue = std::make_unique<ChunkQueue>(4);
-        m_storer = std::thread([this] {
-            while (QByteArray *batch = m_storeQueue->pop()) {
-                storeBatch(*batch);
-                m_storeQueue->release(batch);
-            }
-        });
+    if (!m_batchCells || m_batchCount == kBatchCells)
+        flushBatch();
+    m_batchCells[m_batchCount++] = {row, column, slot};
+}
+
+// Hands a full batch to the storing thread (started with the first full one) and takes an
+// empty buffer back, sized for a batch.
+void SheetReader::flushBatch()
+{
+    if (m_batchCount > 0) {
+        m_batch.resize(m_batchCount * qsizetype(sizeof(StoredCell)));
+        if (!m_storeQueue) {
+            m_storeQueue = std::make_unique<ChunkQueue>(4);
+            m_storer = std::thread([this] {
+                while (QByteArray *batch = m_storeQueue->pop()) {
+                    storeBatch(*batch);
+                    m_storeQueue->release(batch);
+                }
+            });
+        }
+        if (QByteArray *free = m_storeQueue->acquire()) {
+            std::swap(*free, m_batch); // the emptied buffer comes back with its capacity
+            m_storeQueue->push(free);
+        }
     }
-    QByteArray *free = m_storeQueue->acquire();
-    if (!free)
-        return;
-    std::swap(*free, m_batch); // the emptied buffer comes back with its capacity
-    m_storeQueue->push(free);
+    m_batch.resize(kBatchCells * qsizetype(sizeof(StoredCell)));
+    m_batchCells = reinterpret_cast<StoredCell *>(m_batch.data());
+    m_batchCount = 0;
 }
 
 void SheetReader::storeBatch(const QByteArray &batch)
@@ -172,6 +186,7 @@ void SheetReader::storeBatch(const QByteArray &batch)
 
 Status SheetReader::storeRest()
 {
+    m_batch.resize(m_batchCount * qsizetype(sizeof(StoredCell)));
     if (m_storeQueue) {
         if (!m_batch.isEmpty()) {
             if (QByteArray *free = m_storeQueue->acquire()) {
@@ -185,6 +200,8 @@ Status SheetReader::storeRest()
     } else {
         storeBatch(m_batch);
     }
+    m_batchCells = nullptr;
+    m_batchCount = 0;
     m_batch = QByteArray();
     for (Formula &f : m_formulas)
         m_sheet.loadFormula(f.row, f.column, std::move(f.xml));
@@ -192,35 +209,27 @@ Status SheetReader::storeRest()
     return {};
 }
 
+Status SheetReader::read(const Source &source)
+{
+    if (Status s = parse(source); !s)
+        return s;
+    return complete();
+}
+
 Status SheetReader::read(const char *data, qsizetype size)
 {
-    if (m_tailDone) {
-        m_record.tail.append(data, size);
-        m_fed += size;
-        return feed(data, size);
-    }
-    const bool inHead = m_phase == Phase::Head;
-    if (inHead) {
-        if (m_pending.size() + size > kMaxHead)
-            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": no sheetData"));
-        m_pending.append(data, size);
-    }
-    Status s = feed(data, size);
-    m_fed += size;
-    if (!s)
-        return s;
-    return settle(inHead, data, size);
+    return feed(data, size);
 }
 
 Status SheetReader::end()
 {
-    const bool inHead = m_phase == Phase::Head;
     if (Status s = finish(); !s)
         return s;
-    if (!m_tailDone) {
-        if (Status s = settle(inHead, nullptr, 0); !s)
-            return s;
-    }
+    return complete();
+}
+
+Status SheetReader::complete()
+{
     if (!m_tailDone)
         return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": no sheetData"));
     if (Status s = storeRest(); !s)
@@ -233,45 +242,19 @@ Status SheetReader::end()
     return {};
 }
 
-// After a chunk: cuts the head and tail out of the bytes still at hand.
-Status SheetReader::settle(bool wasHead, const char *data, qsizetype size)
+// The head is cut out of what came before the cell data; the tail is what the parser holds
+// beyond the end of the cell data, and every byte after.
+void SheetReader::received(const char *data, qsizetype size)
 {
-    if (wasHead) {
-        if (m_phase == Phase::Head)
-            return {};
-        if (m_tailAt >= 0) {
-            m_record.tail = m_pending.mid(qsizetype(m_tailAt));
-            m_tailDone = true;
-        } else {
-            m_carry = m_pending.right(kCarry);
-            m_carryStart = m_fed - m_carry.size();
+    if (m_phase == Phase::Head) {
+        if (m_pending.size() + size > kMaxHead) {
+            fail(QStringLiteral("no sheetData"));
+            return;
         }
-        m_pending = QByteArray();
-        return {};
+        m_pending.append(data, size);
+    } else if (m_tailDone) {
+        m_record.tail.append(data, size);
     }
-    const qint64 chunkStart = m_fed - size;
-    if (m_tailAt >= 0) {
-        if (m_tailAt >= chunkStart) {
-            m_record.tail = QByteArray(data + (m_tailAt - chunkStart), qsizetype(m_fed - m_tailAt));
-        } else if (m_tailAt >= m_carryStart) {
-            m_record.tail = m_carry.mid(qsizetype(m_tailAt - m_carryStart));
-            m_record.tail.append(data, size);
-        } else {
-            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": sheetData end"));
-        }
-        m_tailDone = true;
-        m_carry = QByteArray();
-        return {};
-    }
-    if (size >= kCarry) {
-        m_carry = QByteArray(data + size - kCarry, kCarry);
-    } else {
-        m_carry.append(data, size);
-        if (m_carry.size() > kCarry)
-            m_carry.remove(0, m_carry.size() - kCarry);
-    }
-    m_carryStart = m_fed - m_carry.size();
-    return {};
 }
 
 qsizetype SheetReader::tagStart(qint64 at) const
@@ -281,8 +264,8 @@ qsizetype SheetReader::tagStart(qint64 at) const
     return m_pending.lastIndexOf('<', qsizetype(at));
 }
 
-void SheetReader::startElement(std::string_view local, std::string_view prefix, const char *,
-                               const Namespaces &namespaces, const Attributes &attributes)
+void SheetReader::startElement(Name local, Name prefix, const char *, const Namespaces &namespaces,
+                               const Attributes &attributes)
 {
     ++m_depth;
     if (m_phase == Phase::Head) {
@@ -326,8 +309,8 @@ void SheetReader::startElement(std::string_view local, std::string_view prefix, 
     }
 }
 
-void SheetReader::startHead(std::string_view local, std::string_view prefix,
-                            const Namespaces &namespaces, const Attributes &attributes)
+void SheetReader::startHead(Name local, Name prefix, const Namespaces &namespaces,
+                            const Attributes &attributes)
 {
     const qint64 at = offset();
     if (m_depth == 1) {
@@ -345,14 +328,20 @@ void SheetReader::startHead(std::string_view local, std::string_view prefix,
                 fail(QStringLiteral("sheetData"));
                 return;
             }
+            if (converted()) {
+                // The head would be in the document's encoding and the rest in UTF-8.
+                fail(QStringLiteral("not in UTF-8"));
+                return;
+            }
             m_record.head = m_pending.left(start);
-            m_record.prefix = prefix.empty() ? QByteArray() : bytes(prefix) + ':';
+            m_pending = QByteArray();
+            m_record.prefix = prefix.empty() ? QByteArray() : bytes(prefix.view()) + ':';
             if (m_record.dimensionStart >= start)
                 m_record.dimensionStart = m_record.dimensionEnd = -1;
             m_phase = Phase::Data;
         } else if (local == "dimension") {
             m_record.dimensionName.clear();
-            appendQualified(m_record.dimensionName, prefix, local);
+            appendQualified(m_record.dimensionName, prefix.view(), local.view());
             m_record.dimensionStart = tagStart(at);
             m_record.dimensionEnd = qsizetype(at) + (m_pending.at(qsizetype(at)) == '/' ? 2 : 1);
         } else if (local == "sheetViews") {
@@ -366,7 +355,7 @@ void SheetReader::startHead(std::string_view local, std::string_view prefix,
         m_record.sheetViewSelfClosing = m_pending.at(qsizetype(at)) == '/';
         m_record.sheetViewEnd = qsizetype(at) + (m_record.sheetViewSelfClosing ? 2 : 1);
         QByteArray name;
-        appendQualified(name, prefix, local);
+        appendQualified(name, prefix.view(), local.view());
         m_record.sheetViewName = name;
         for (int i = 0; i < namespaces.count(); ++i) {
             QByteArray decl = "xmlns";
@@ -521,7 +510,7 @@ void SheetReader::characters(const char *text, int length)
     }
 }
 
-void SheetReader::endElement(std::string_view local, std::string_view)
+void SheetReader::endElement(Name local, Name)
 {
     if (m_phase == Phase::Head) {
         if (m_depth == 2) {
@@ -536,7 +525,9 @@ void SheetReader::endElement(std::string_view local, std::string_view)
         switch (m_depth) {
         case 2:
             if (local == "sheetData") {
-                m_tailAt = offset();
+                const std::string_view rest = unparsed();
+                m_record.tail = QByteArray(rest.data(), qsizetype(rest.size()));
+                m_tailDone = true;
                 m_phase = Phase::Tail;
             }
             break;

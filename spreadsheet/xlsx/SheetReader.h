@@ -35,15 +35,18 @@ public:
                 const std::vector<quint32> &sharedStrings, Package::Sheet &record, Budget &budget);
     ~SheetReader() override;
 
-    // Feed the part's bytes in order, then call end().
+    // The whole part, pulled from source.
+    Status read(const Source &source);
+    // Or pushed: the part's bytes in order, then end().
     Status read(const char *data, qsizetype size);
     Status end();
 
 protected:
-    void startElement(std::string_view local, std::string_view prefix, const char *uri,
-                      const Namespaces &namespaces, const Attributes &attributes) override;
-    void endElement(std::string_view local, std::string_view prefix) override;
+    void startElement(Name local, Name prefix, const char *uri, const Namespaces &namespaces,
+                      const Attributes &attributes) override;
+    void endElement(Name local, Name prefix) override;
     void characters(const char *text, int length) override;
+    void received(const char *data, qsizetype size) override;
 
 private:
     enum class Phase
@@ -63,17 +66,24 @@ private:
         Date
     };
 
-    void startHead(std::string_view local, std::string_view prefix, const Namespaces &namespaces,
+    void startHead(Name local, Name prefix, const Namespaces &namespaces,
                    const Attributes &attributes);
     void startRow(const Attributes &attributes);
     void startCell(const Attributes &attributes);
     void startFormula(const Attributes &attributes);
     void endCell();
     qsizetype tagStart(qint64 at) const;
+    struct StoredCell
+    {
+        int row;
+        int column;
+        CellSlot slot;
+    };
     void store(int row, int column, const CellSlot &slot);
+    void flushBatch();
     void storeBatch(const QByteArray &batch);
     Status storeRest();
-    Status settle(bool wasHead, const char *data, qsizetype size);
+    Status complete();
 
     Worksheet &m_sheet;
     StringPool &m_strings;
@@ -83,11 +93,7 @@ private:
 
     Phase m_phase = Phase::Head;
     int m_depth = 0;
-    QByteArray m_pending;    // every byte so far, while still in the head
-    QByteArray m_carry;      // the end of the previous chunk, while in the cell data
-    qint64 m_carryStart = 0; // offset of m_carry's first byte
-    qint64 m_fed = 0;        // bytes fed before the current chunk
-    qint64 m_tailAt = -1;    // offset just after the sheetData end tag
+    QByteArray m_pending; // every byte so far, while still in the head
     bool m_tailDone = false;
     bool m_inSheetViews = false;
 
@@ -118,6 +124,8 @@ private:
     // stores them (and takes the page faults of new blocks) while parsing goes on. Formulas
     // follow once every cell is in.
     QByteArray m_batch;
+    StoredCell *m_batchCells = nullptr; // m_batch's bytes
+    qsizetype m_batchCount = 0;
     std::unique_ptr<ChunkQueue> m_storeQueue;
     std::thread m_storer;
     struct Formula

@@ -1,25 +1,10 @@
 #include "spreadsheet/xlsx/ZipArchive.h"
 
-#include "spreadsheet/xlsx/ChunkQueue.h"
+#include "spreadsheet/xlsx/ZipEntryReader.h"
 
-#include <thread>
 #include <zip.h>
 
 namespace spreadsheet::xlsx {
-
-namespace {
-
-constexpr qsizetype kChunk = 256 << 10;
-// Entries smaller than this are inflated on the calling thread; a thread costs more than it saves.
-constexpr qint64 kThreadedSize = 4 << 20;
-
-struct FileCloser
-{
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
-};
-using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
-
-} // namespace
 
 ZipArchive::~ZipArchive()
 {
@@ -78,91 +63,25 @@ int ZipArchive::find(const QString &name) const
     return m_folded.value(name.toCaseFolded(), -1);
 }
 
-Status ZipArchive::damaged(int index, const char *what) const
-{
-    return Status(ErrorCode::DamagedFile,
-                  m_names.value(index) + QLatin1String(": ") + QLatin1String(what));
-}
-
 Result<QByteArray> ZipArchive::read(int index) const
 {
+    ZipEntryReader reader(*this, index);
     QByteArray out;
-    if (m_sizes[index] > 0)
-        out.reserve(qsizetype(std::min(m_sizes[index], kMaxPartSize)));
-    Status s = stream(index, [&](const char *data, qsizetype size) {
-        out.append(data, size);
-        return Status();
-    });
-    if (!s)
-        return s.error();
-    return out;
-}
-
-Status ZipArchive::stream(int index,
-                          const std::function<Status(const char *, qsizetype)> &sink) const
-{
-    const qint64 declared = m_sizes[index];
-    if (declared < 0 || declared > kMaxPartSize)
-        return damaged(index, "size");
-    FilePtr file(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
-    if (!file)
-        return damaged(index, zip_strerror(m_zip));
-
-    // Reads the next piece; libzip checks the CRC when the end is reached.
-    qint64 total = 0;
-    auto readInto = [&](QByteArray &buffer) -> Status {
-        buffer.resize(kChunk);
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), zip_uint64_t(kChunk));
+    if (reader.status() && m_sizes[index] > 0)
+        out.resize(qsizetype(m_sizes[index]) + 1); // the last read finds the end without a copy
+    qsizetype used = 0;
+    for (;;) {
+        if (used == out.size())
+            out.resize(used + 4096);
+        const qsizetype n = reader.read(out.data() + used, out.size() - used);
         if (n < 0)
-            return damaged(index, zip_file_strerror(file.get()));
-        buffer.resize(qsizetype(n));
-        total += n;
-        if (total > declared)
-            return damaged(index, "longer than declared");
-        return {};
-    };
-
-    if (declared < kThreadedSize) {
-        QByteArray buffer;
-        for (;;) {
-            if (Status s = readInto(buffer); !s)
-                return s;
-            if (buffer.isEmpty())
-                break;
-            if (Status s = sink(buffer.constData(), buffer.size()); !s)
-                return s;
-        }
-        return total == declared ? Status() : damaged(index, "shorter than declared");
-    }
-
-    ChunkQueue queue(4);
-    std::thread inflater([&] {
-        Status status;
-        while (QByteArray *buffer = queue.acquire()) {
-            status = readInto(*buffer);
-            if (!status || buffer->isEmpty()) {
-                queue.release(buffer);
-                break;
-            }
-            queue.push(buffer);
-        }
-        if (status && total != declared)
-            status = damaged(index, "shorter than declared");
-        queue.finish(status);
-    });
-    Status result;
-    while (QByteArray *chunk = queue.pop()) {
-        result = sink(chunk->constData(), chunk->size());
-        queue.release(chunk);
-        if (!result) {
-            queue.abort();
+            return reader.status().error();
+        if (n == 0)
             break;
-        }
+        used += n;
     }
-    inflater.join();
-    if (!result)
-        return result;
-    return queue.status();
+    out.resize(used);
+    return out;
 }
 
 } // namespace spreadsheet::xlsx

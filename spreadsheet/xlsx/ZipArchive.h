@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <functional>
 
 struct zip;
 
@@ -33,13 +32,11 @@ public:
     // -1 when there is none.
     int find(const QString &name) const;
 
+    // The whole inflated entry (ZipEntryReader reads one piece by piece).
     Result<QByteArray> read(int index) const;
-    // Hands the inflated bytes of an entry to sink chunk by chunk. For a big entry inflating runs
-    // on a second thread so that it overlaps the work of sink.
-    Status stream(int index, const std::function<Status(const char *, qsizetype)> &sink) const;
 
 private:
-    Status damaged(int index, const char *what) const;
+    friend class ZipEntryReader;
 
     QByteArray m_bytes;
     zip *m_zip = nullptr;

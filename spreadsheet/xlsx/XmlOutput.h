@@ -37,11 +37,15 @@ public:
         reserve(24);
         m_size = std::to_chars(m_data + m_size, m_data + m_size + 24, n).ptr - m_data;
     }
-    // The shortest form that reads back as the same double.
+    // The shortest form that reads back as the same double; whole numbers (most cells of a
+    // stock workbook) the cheap way, with the same digits.
     void putNumber(double n)
     {
         reserve(32);
-        m_size = std::to_chars(m_data + m_size, m_data + m_size + 32, n).ptr - m_data;
+        if (n > -1e15 && n < 1e15 && n == double(qint64(n)))
+            putInt(qint64(n));
+        else
+            m_size = std::to_chars(m_data + m_size, m_data + m_size + 32, n).ptr - m_data;
     }
 
 private:

@@ -30,13 +30,24 @@ constexpr int kLongestWork = 600;
 constexpr int kTimeout = 60'000;
 
 const QString kRestoreQuestion = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق");
+const QString kSaveQuestion = QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟");
 
-// Faults of a driver's messages: only the restore question may be asked, no message shown.
+bool asked(const DriverProcess &driver, const QString &question)
+{
+    for (const QStringList &prompt : driver.lines(QStringLiteral("prompt"))) {
+        if (prompt.value(0).startsWith(question))
+            return true;
+    }
+    return false;
+}
+
+// Faults of a driver's messages: only the restore question may be asked (and the save question
+// on exit), no message shown.
 QString faultsOfTalk(const DriverProcess &driver)
 {
     QStringList faults;
     for (const QStringList &prompt : driver.lines(QStringLiteral("prompt"))) {
-        if (!prompt.value(0).startsWith(kRestoreQuestion))
+        if (!prompt.value(0).startsWith(kRestoreQuestion) && prompt.value(0) != kSaveQuestion)
             faults.append(QStringLiteral("asked: ") + prompt.value(0));
     }
     for (const QStringList &message : driver.lines(QStringLiteral("message")))
@@ -76,11 +87,17 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
     int killedStarting = 0, restores = 0;
 
     for (int run = 1; run <= kKills; ++run) {
-        const int every = saveEvery(random);
+        // The last kill comes just after a success message, with nothing saved in that run:
+        // the last start below has something to restore.
+        const bool lastKill = run == kKills;
+        const int every = lastKill ? 0 : saveEvery(random);
         DriverProcess driver(folder, {QStringLiteral("--run"), QString::number(run),
                                       QStringLiteral("--post"), QStringLiteral("-1"),
                                       QStringLiteral("--save-every"), QString::number(every)});
-        if (phase(random) == 1) {
+        if (lastKill) {
+            QVERIFY2(driver.readUntil(QStringLiteral("shown"), kTimeout),
+                     qPrintable(driver.tail()));
+        } else if (phase(random) == 1) {
             driver.readFor(inStart(random));
         } else {
             QVERIFY2(driver.readUntil(QStringLiteral("ready"), kTimeout),
@@ -92,7 +109,8 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
             qPrintable(QStringLiteral("run %1 ended on its own:\n%2").arg(run).arg(driver.tail())));
         const QString talk = faultsOfTalk(driver);
         QVERIFY2(talk.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(talk)));
-        restores += int(driver.lines(QStringLiteral("prompt")).size());
+        QVERIFY2(!asked(driver, kSaveQuestion), qPrintable(QString::number(run)));
+        restores += int(asked(driver, kRestoreQuestion));
 
         // The start after the last kill holds everything shown before it.
         if (driver.has(QStringLiteral("ready"))) {
@@ -119,12 +137,14 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
         QVERIFY2(journal.state != JournalState::Unreadable, qPrintable(QString::number(run)));
     }
 
-    // A last start, which restores, and the exit button, which saves: everything shown is in
-    // the file.
+    // A last start, which restores, and the exit button, which asks about the restored changes
+    // and saves them: everything shown is in the file.
     DriverProcess last(folder, {QStringLiteral("--run"), QString::number(kKills + 1),
                                 QStringLiteral("--post"), QStringLiteral("0")});
     QVERIFY2(last.finish(kTimeout) && last.exitCode() == 0, qPrintable(last.tail()));
     QCOMPARE(faultsOfTalk(last), QString());
+    QVERIFY(asked(last, kRestoreQuestion));
+    QVERIFY(asked(last, kSaveQuestion));
     QStringList faults = MovementLedger::check(rowsOf(last), shown);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     const auto book = ShopFolder::open(folder);

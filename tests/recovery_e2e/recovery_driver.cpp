@@ -2,8 +2,8 @@
 // lists the movements that the start found (restored changes included), then posts the scripted
 // movements and saves every few of them, reporting each success message the moment it is shown.
 // Usage: recovery_driver FOLDER --run N [--post COUNT|-1] [--save-every K] [--hold-after H]
-//   --post -1 posts until the process is killed; otherwise the run ends with a save and the exit
-//   button. --hold-after H waits for a line on standard input after movement H.
+//   --post -1 posts until the process is killed; otherwise the run ends with the exit button.
+//   --hold-after H waits for a line on standard input after movement H.
 #include "DriverProtocol.h"
 #include "MovementLedger.h"
 #include "ScriptedMovement.h"
@@ -85,9 +85,9 @@ int main(int argc, char *argv[])
         }
         QCoreApplication::processEvents();
     }
-    if (!shop.save() || !shop.exit())
+    // The exit button asks about unsaved changes, and the answer is to save them.
+    if (!shop.exit())
         return 4;
-    say(QStringLiteral("saved"), {QString::number(count)});
     say(QStringLiteral("done"));
     return 0;
 }

@@ -277,7 +277,7 @@ void SheetReader::startElement(Name local, Name prefix, const char *, const Name
     switch (m_depth) {
     case 3:
         if (local == "row")
-            startRow(attributes);
+            startRow(namespaces, attributes);
         return;
     case 4:
         if (m_inRow && local == "c")
@@ -375,10 +375,20 @@ void SheetReader::startHead(Name local, Name prefix, const Namespaces &namespace
     }
 }
 
-void SheetReader::startRow(const Attributes &attributes)
+void SheetReader::startRow(const Namespaces &namespaces, const Attributes &attributes)
 {
     int row = m_row + 1;
     QByteArray kept;
+    // A namespace declared on a row is kept with it, or its prefixed attributes would dangle.
+    for (int i = 0; i < namespaces.count(); ++i) {
+        kept.append(namespaces.prefix(i).empty() ? " xmlns=\"" : " xmlns:");
+        if (!namespaces.prefix(i).empty()) {
+            kept.append(bytes(namespaces.prefix(i)));
+            kept.append("=\"");
+        }
+        XmlText::appendAttribute(kept, namespaces.uri(i));
+        kept.append('"');
+    }
     for (int i = 0; i < attributes.count(); ++i) {
         const std::string_view name = attributes.local(i);
         if (attributes.prefix(i).empty() && name == "r") {

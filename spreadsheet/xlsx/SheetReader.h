@@ -68,7 +68,7 @@ private:
 
     void startHead(Name local, Name prefix, const Namespaces &namespaces,
                    const Attributes &attributes);
-    void startRow(const Attributes &attributes);
+    void startRow(const Namespaces &namespaces, const Attributes &attributes);
     void startCell(const Attributes &attributes);
     void startFormula(const Attributes &attributes);
     void endCell();

@@ -130,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(PackageReader, ReadsUnusualMarkupInCellData)
+{
+    const auto book = xlsxtest::open(fixture("unusual_markup.xlsx"));
+    ASSERT_TRUE(book);
+    Worksheet *sheet = book->Worksheets(1);
+    EXPECT_EQ(sheet->value(1, 1), Value::number(1));
+    EXPECT_EQ(sheet->value(2, 1), Value::text(QStringLiteral("<cdata & text>")));
+    EXPECT_EQ(sheet->value(3, 1), Value::number(3));
+    const auto &record = book->package()->sheets()[0];
+    ASSERT_EQ(record.rowFormats.size(), 1u);
+    EXPECT_EQ(record.rowFormats[0].attributes, QByteArray(" xmlns:y=\"urn:example\" y:mark=\"1\""));
+    EXPECT_TRUE(record.tail.startsWith("<pageMargins"));
+    const auto back = xlsxtest::open(xlsxtest::save(*book));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Worksheets(1)->value(2, 1), sheet->value(2, 1));
+}
+
 TEST(PackageReader, OneSheetReadsAsOneWorksheet)
 {
     const auto book = xlsxtest::open(fixture("one_sheet.xlsx"));

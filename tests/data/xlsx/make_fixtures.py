@@ -161,6 +161,21 @@ def cell_kinds():
                           '</definedNames><extLst/>')
 
 
+def unusual_markup():
+    # Comments, a processing instruction, a character data section and a namespace declared on
+    # a row: legal in cell data, and rare enough that the reader takes its careful path.
+    rows = ('<row r="1"><c r="A1"><v>1</v></c></row>\n'
+            '<!-- a note with </row> and </sheetData> in it -->'
+            '<row r="2"><c r="A2" t="inlineStr"><is><t><![CDATA[<cdata & text>]]></t></is></c></row>'
+            '<?note data?>'
+            '<row r="3" xmlns:y="urn:example" y:mark="1"><c r="A3"><v>3</v></c></row>')
+    sheet = DECL + (f'<worksheet xmlns="{MAIN}" xmlns:r="{REL}"><dimension ref="A1:A3"/>'
+                    f'<sheetData>{rows}</sheetData >'
+                    '<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>'
+                    '</worksheet>')
+    package("unusual_markup.xlsx", [("A", sheet)])
+
+
 def one_sheet():
     package("one_sheet.xlsx", [("Only", worksheet('<row r="1"><c r="A1"><v>1</v></c></row>'))])
 
@@ -238,5 +253,6 @@ def bad_inputs():
 
 if __name__ == "__main__":
     cell_kinds()
+    unusual_markup()
     one_sheet()
     bad_inputs()

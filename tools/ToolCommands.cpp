@@ -1,13 +1,22 @@
 #include "tools/ToolCommands.h"
 
+#include "spreadsheet/Application.h"
 #include "spreadsheet/Workbook.h"
+#include "workbook/ItemFigures.h"
+#include "workbook/Module1.h"
 #include "workbook/StarterWorkbook.h"
+#include "workbook/StockTables.h"
+#include "workbook/SummaryRefresh.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,7 +97,7 @@ int ToolCommands::exportCsv(const QString &path, int sheet)
     return 0;
 }
 
-int ToolCommands::check(const QString &path)
+int ToolCommands::check(const QString &path, bool measure)
 {
     QElapsedTimer timer;
     timer.start();
@@ -115,6 +124,92 @@ int ToolCommands::check(const QString &path)
     }
     if (wb.worksheetCount() < 2)
         return fail(spreadsheet::Error{spreadsheet::ErrorCode::TooFewSheets, {}}.message());
+    return measure ? this->measure(std::move(book).value(), openMs) : 0;
+}
+
+int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 openMs)
+{
+    const QString path = book->FullName();
+    spreadsheet::Application app;
+    QElapsedTimer timer;
+    timer.start();
+    book->setApplication(&app);
+    app.Workbooks().add(std::move(book));
+    Module1::useApplication(&app);
+    struct Release
+    {
+        ~Release() { Module1::release(); }
+    } release;
+    double selectionUs = 0, postingUs = 0, refreshMs = 0;
+    qint64 totalsMs = 0, saveMs = 0;
+    try {
+        Module1::bindSheets();
+        spreadsheet::Worksheet *items = Module1::ItemsSheet;
+        spreadsheet::Worksheet *movements = Module1::MovementsSheet;
+        const QString code = items->Cells(2, u"b").Text();
+        // The first figure builds the running totals by code.
+        items->Range(u"k2").setValue(code);
+        (void)ItemFigures::currentBalance();
+        totalsMs = timer.elapsed();
+
+        // A selection is a few microseconds: time a run of them and give one.
+        constexpr int Selections = 1000;
+        timer.restart();
+        for (int i = 0; i < Selections; ++i) {
+            items->Range(u"k2").setValue(code);
+            (void)ItemFigures::currentBalance();
+            (void)ItemFigures::itemName();
+        }
+        selectionUs = double(timer.nsecsElapsed()) / 1000.0 / Selections;
+
+        timer.restart();
+        const int row = StockTables::nextFreeMovementRow();
+        movements->Cells(row, u"a").setValue(QStringLiteral("2026-12-13"));
+        movements->Cells(row, u"b").setValue(code);
+        movements->Cells(row, u"c").setValue(items->Cells(2, u"c").Text());
+        movements->Cells(row, u"d").setValue(QStringLiteral("5"));
+        movements->Cells(row, u"e").setValue(QString());
+        movements->Cells(row, u"f").setValue(QStringLiteral("10"));
+        items->Range(u"k2").setValue(code);
+        (void)ItemFigures::currentBalance();
+        postingUs = double(timer.nsecsElapsed()) / 1000.0;
+
+        timer.restart();
+        SummaryRefresh::run();
+        refreshMs = double(timer.nsecsElapsed()) / 1e6;
+    } catch (const spreadsheet::RuntimeError &e) {
+        return fail(e.error().message());
+    }
+
+    // The save goes through the whole path (write, encrypt, write beside, read back, rename)
+    // into a copy in the same folder, so that the disk is the file's own; the copy is removed.
+    QTemporaryFile copy(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".measure-XXXXXX")));
+    if (!copy.open())
+        return fail(copy.errorString());
+    copy.close();
+    timer.restart();
+    spreadsheet::Status saved = app.ActiveWorkbook()->saveAs(copy.fileName(), m_password);
+    saveMs = timer.elapsed();
+    if (!saved)
+        return fail(saved.error().message());
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    m_out << QStringLiteral("open %1 ms\n"
+                            "running totals %2 ms\n"
+                            "selection %3 us\n"
+                            "posting %4 us\n"
+                            "summary refresh %5 ms\n"
+                            "save %6 ms\n"
+                            "peak memory %7 MB")
+                 .arg(openMs)
+                 .arg(totalsMs)
+                 .arg(selectionUs, 0, 'f', 1)
+                 .arg(postingUs, 0, 'f', 1)
+                 .arg(refreshMs, 0, 'f', 2)
+                 .arg(saveMs)
+                 .arg(usage.ru_maxrss / 1024)
+          << Qt::endl;
     return 0;
 }
 

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <memory>
+
+namespace spreadsheet {
+class Workbook;
+}
 
 // The subcommands of makhzan-tool. Each returns the process exit code.
 class ToolCommands
@@ -12,13 +17,16 @@ public:
 
     int newWorkbook(const QString &path, bool force);
     int exportCsv(const QString &path, int sheet);
-    int check(const QString &path);
+    // With measure, also times the program's own work on the file (running totals, one
+    // selection, one posting, the summary refresh, a save to a copy beside it) and peak memory.
+    int check(const QString &path, bool measure);
     // The new password comes from the terminal (asked twice, not echoed) or, when standard
     // input is not a terminal, from its first line.
     int changePassword(const QString &path);
 
 private:
     int fail(const QString &message);
+    int measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 openMs);
 
     QString m_password;
     QTextStream &m_out;

@@ -20,7 +20,8 @@ int main(int argc, char **argv)
         "Commands:\n"
         "  new FILE [--force]     create an empty stock workbook\n"
         "  export FILE [--sheet N] print worksheet N (default 1) as CSV\n"
-        "  check FILE             open the file and report its worksheets\n"
+        "  check FILE [--measure] open the file and report its worksheets; with --measure\n"
+        "                         also time the program's work on it and a save to a copy\n"
         "  passwd FILE            encrypt the file with a new password\n"
         "The password comes from MAKHZAN_PASSWORD, else makhzan.ini beside this program."));
     parser.addHelpOption();
@@ -32,8 +33,11 @@ int main(int argc, char **argv)
                                          QStringLiteral("1"));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("replace an existing file"));
+    const QCommandLineOption measureOption(QStringLiteral("measure"),
+                                           QStringLiteral("time the work on the file (check)"));
     parser.addOption(sheetOption);
     parser.addOption(forceOption);
+    parser.addOption(measureOption);
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -53,7 +57,7 @@ int main(int argc, char **argv)
         return commands.exportCsv(file, sheet);
     }
     if (command == u"check")
-        return commands.check(file);
+        return commands.check(file, parser.isSet(measureOption));
     if (command == u"passwd")
         return commands.changePassword(file);
     err << QStringLiteral("unknown command: %1").arg(command) << Qt::endl;

@@ -12,8 +12,9 @@ namespace spreadsheet::recovery {
 
 // One writer per workbook: a lock file beside it (path + ".lock") holding the process id and
 // host of the copy of the program that has it open. A lock left by a process that no longer
-// runs on this host is taken over; a lock never goes stale by age alone, since a copy of the
-// program may stay open for days.
+// runs on this host is taken over, and so is a lock file that names no holder at all (a process
+// killed between making the file and writing it) once no live process has it open as its lock.
+// A lock never goes stale by age alone, since a copy of the program may stay open for days.
 class WorkbookLock
 {
 public:
@@ -30,8 +31,10 @@ public:
 
     static QString lockPath(const QString &workbookPath);
 
-    // Takes the lock without waiting. Errors: Locked (another live process holds it; the detail
-    // names its process id and host), FileUnreadable (the lock file cannot be made there).
+    // Takes the lock. It waits only on a lock file that names no holder and was made less than a
+    // second ago, which a live process may still be writing. Errors: Locked (another live process
+    // holds it; the detail names its process id and host), FileUnreadable (the lock file cannot be
+    // made there).
     Status tryLock();
     void unlock();
     bool isLocked() const;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +18,18 @@ using spreadsheet::recovery::WorkbookLock;
 
 namespace {
 
+// What lies at the lock's place when a copy of the program starts.
+enum class Leftover
+{
+    None,
+    EmptyLongAgo,    // killed between making the file and writing it
+    EmptyJustNow,    // the same, the moment before this start
+    Garbage,         // bytes that name no process
+    DeadProcess,     // a holder killed after writing its id
+    LiveHolder,      // another copy that has it open
+    LiveHolderWiped, // another copy that has it, its file emptied under it
+};
+
 class WorkbookLockTest : public testing::Test
 {
 protected:
@@ -22,6 +37,38 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("zovil.dat"));
+    }
+
+    void leave(Leftover leftover)
+    {
+        const QString lockPath = WorkbookLock::lockPath(m_path);
+        switch (leftover) {
+        case Leftover::None:
+            return;
+        case Leftover::EmptyLongAgo:
+        case Leftover::EmptyJustNow:
+        case Leftover::Garbage: {
+            QFile file(lockPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (leftover == Leftover::Garbage)
+                file.write(QByteArray("\xff\xfe\x00garbage\n\x01\n", 13));
+            ASSERT_TRUE(file.flush());
+            if (leftover != Leftover::EmptyJustNow)
+                ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                             QFileDevice::FileModificationTime));
+            return;
+        }
+        case Leftover::DeadProcess:
+            leaveStaleLock();
+            return;
+        case Leftover::LiveHolder:
+        case Leftover::LiveHolderWiped:
+            m_live = std::make_unique<QLockFile>(lockPath);
+            ASSERT_TRUE(m_live->tryLock(0));
+            if (leftover == Leftover::LiveHolderWiped)
+                ASSERT_TRUE(QFile::resize(lockPath, 0));
+            return;
+        }
     }
 
     // A process that took the lock and died without a word, as under SIGKILL.
@@ -53,6 +100,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_path;
+    std::unique_ptr<QLockFile> m_live;
 };
 
 TEST_F(WorkbookLockTest, SecondCopyIsRefusedUntilTheFirstLetsGo)
@@ -70,25 +118,70 @@ TEST_F(WorkbookLockTest, SecondCopyIsRefusedUntilTheFirstLetsGo)
     EXPECT_TRUE(second.tryLock().ok());
 }
 
-TEST_F(WorkbookLockTest, LockOfADeadProcessIsTakenOver)
+struct LeftoverCase
 {
-    leaveStaleLock();
-    WorkbookLock lock(m_path);
-    ASSERT_TRUE(lock.tryLock().ok());
-    ASSERT_TRUE(lock.holder().has_value());
-    EXPECT_EQ(lock.holder()->pid, getpid());
+    const char *name;
+    Leftover leftover;
+    bool taken;
+};
+
+void PrintTo(const LeftoverCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
+class WorkbookLockLeftover : public WorkbookLockTest,
+                             public testing::WithParamInterface<LeftoverCase>
+{
+};
+
+// A lock file that cannot name a live holder is taken over; one a live copy holds never is.
+TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(leave(GetParam().leftover));
+    const QString lockPath = WorkbookLock::lockPath(m_path);
+    QFile before(lockPath);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray content = before.readAll();
+
+    WorkbookLock lock(m_path);
+    const spreadsheet::Status status = lock.tryLock();
+    if (GetParam().taken) {
+        ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
+        ASSERT_TRUE(lock.holder().has_value());
+        EXPECT_EQ(lock.holder()->pid, getpid());
+    } else {
+        EXPECT_EQ(status.error().code, ErrorCode::Locked);
+        EXPECT_FALSE(lock.isLocked());
+        QFile after(lockPath);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), content);
+    }
+}
+
+const LeftoverCase kLeftovers[] = {
+    {"EmptyLongAgo", Leftover::EmptyLongAgo, true},
+    {"EmptyJustNow", Leftover::EmptyJustNow, true},
+    {"Garbage", Leftover::Garbage, true},
+    {"DeadProcess", Leftover::DeadProcess, true},
+    {"LiveHolder", Leftover::LiveHolder, false},
+    {"LiveHolderWiped", Leftover::LiveHolderWiped, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Start, WorkbookLockLeftover, testing::ValuesIn(kLeftovers),
+                         [](const testing::TestParamInfo<LeftoverCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // Copies of the program started together on one file: exactly one of them gets it, whether the
-// file was free or held by a dead process.
-class WorkbookLockRace : public WorkbookLockTest, public testing::WithParamInterface<bool>
+// file was free, held by a dead process or left empty.
+class WorkbookLockRace : public WorkbookLockTest, public testing::WithParamInterface<Leftover>
 {
 };
 
 TEST_P(WorkbookLockRace, OneWriterWins)
 {
-    if (GetParam())
-        leaveStaleLock();
+    ASSERT_NO_FATAL_FAILURE(leave(GetParam()));
     constexpr int Racers = 6;
     int go[2], report[2], release[2];
     ASSERT_EQ(pipe(go), 0);
@@ -130,9 +223,18 @@ TEST_P(WorkbookLockRace, OneWriterWins)
     EXPECT_EQ(winners, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, WorkbookLockRace, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return info.param ? "StaleLock" : "FreeFile";
+INSTANTIATE_TEST_SUITE_P(Start, WorkbookLockRace,
+                         testing::Values(Leftover::None, Leftover::DeadProcess,
+                                         Leftover::EmptyLongAgo),
+                         [](const testing::TestParamInfo<Leftover> &info) {
+                             switch (info.param) {
+                             case Leftover::DeadProcess:
+                                 return "StaleLock";
+                             case Leftover::EmptyLongAgo:
+                                 return "EmptyLock";
+                             default:
+                                 return "FreeFile";
+                             }
                          });
 
 } // namespace

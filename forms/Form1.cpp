@@ -6,6 +6,7 @@
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/crypto/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Prompt.h"
@@ -125,6 +126,9 @@ void Form1::startUp()
     if (const spreadsheet::Status locked = lock->tryLock(); !locked)
         throw RuntimeError(locked.error());
     Module1::keepLock(std::move(lock));
+    // Held now, so no other copy is saving: a save's temporary file here is one a killed save
+    // left, as large as the workbook.
+    spreadsheet::crypto::removeLeftoverTemporaries(path);
     openWorkbook(path, password);
     excel->setVisible(false);
     attachJournal(password);

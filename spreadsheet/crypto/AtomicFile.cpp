@@ -21,6 +21,37 @@ namespace {
 
 constexpr qint64 WriteChunk = 1 << 20;
 
+// A save's temporary file is hidden beside the file it replaces and named after it, with six
+// letters QTemporaryFile picks in place of the X's.
+const QLatin1StringView RandomPart("XXXXXX");
+
+QString temporaryPrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+}
+
+bool isTemporaryOf(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + RandomPart.size() || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+// The file a save replaces: a symbolic link is followed to its end, and a dangling one names
+// the file to make.
+QString saveTarget(const QString &path)
+{
+    const QFileInfo given(path);
+    if (!given.isSymLink())
+        return given.absoluteFilePath();
+    return given.exists() ? given.canonicalFilePath() : given.symLinkTarget();
+}
+
 Error saveFailed(const QString &what)
 {
     return Error{ErrorCode::SaveFailed, what};
@@ -106,10 +137,7 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
                       const SaveDeviceFactory &device)
 {
-    const QFileInfo given(path);
-    QString target = given.absoluteFilePath();
-    if (given.isSymLink()) // through every link; a dangling one names the file to make
-        target = given.exists() ? given.canonicalFilePath() : given.symLinkTarget();
+    const QString target = saveTarget(path);
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     const QFileInfo folderInfo(folder);
@@ -121,8 +149,7 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     if (targetInfo.exists() && !targetInfo.isWritable())
         return saveFailed(target + QStringLiteral(": the file is read-only"));
 
-    QTemporaryFile file(folder + QStringLiteral("/.") + targetInfo.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(folder + QLatin1Char('/') + temporaryPrefix(targetInfo) + RandomPart);
     file.setAutoRemove(false);
     if (!file.open())
         return saveFailed(folder + QStringLiteral(": cannot create a file: ") + file.errorString());
@@ -174,6 +201,20 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     guard.keep();
     syncFolder(folder);
     return Status();
+}
+
+int removeLeftoverTemporaries(const QString &path)
+{
+    const QFileInfo target(saveTarget(path));
+    const QString prefix = temporaryPrefix(target);
+    const QDir folder(target.absolutePath());
+    int removed = 0;
+    const QFileInfoList found = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : found) {
+        if (isTemporaryOf(entry.fileName(), prefix) && QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace spreadsheet::crypto

@@ -29,4 +29,11 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
                       const SaveDeviceFactory &device);
 
+// Removes the temporary files that saves of the file at path left behind when the process was
+// killed part way (as large as the file itself): hidden files beside it, named after it, of
+// exactly the pattern a save uses. The file, its journals and anything else stay. Only while
+// no other process may be saving the file, that is while holding its one-writer lock; a
+// leftover that cannot be removed stays. Answers how many were removed.
+int removeLeftoverTemporaries(const QString &path);
+
 } // namespace spreadsheet::crypto

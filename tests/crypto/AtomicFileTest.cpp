@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace spreadsheet;
@@ -221,5 +223,114 @@ INSTANTIATE_TEST_SUITE_P(
                         return Status(ErrorCode::DamagedFile, QStringLiteral("does not parse"));
                     }}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// A save killed between writing its temporary file and putting it in place: the process dies
+// inside the check, as under SIGKILL or a power cut.
+void killedSave(const QString &path)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        (void)saveAtomically(path, NewBytes, [](const QByteArray &) {
+            raise(SIGKILL);
+            return Status();
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+struct Beside
+{
+    enum Kind
+    {
+        File,
+        Folder,
+        Link
+    };
+    const char *name;
+    Kind kind;
+    bool leftover;
+};
+
+const Beside kBeside[] = {
+    {".zovil.dat.AbCdEf", Beside::File, true},
+    {".zovil.dat.qwerty", Beside::File, true},
+    {"zovil.dat.lock", Beside::File, false},
+    {"zovil.dat.journal", Beside::File, false},
+    {"zovil.dat.journal.new", Beside::File, false},
+    {"zovil.dat.journal.20240105-101500", Beside::File, false}, // set aside: a user's postings
+    {"zovil.dat.AbCdEf", Beside::File, false},
+    {".zovil.dat.AbCdE", Beside::File, false},
+    {".zovil.dat.AbCdEfG", Beside::File, false},
+    {".zovil.dat.AbC1Ef", Beside::File, false},
+    {".zovil.dat.Ab-dEf", Beside::File, false},
+    {".zovil.dat.\u00C4bCdEf", Beside::File, false},
+    {".zovil.dat.journal", Beside::File, false},
+    {".Zovil.dat.AbCdEf", Beside::File, false},
+    {".other.dat.AbCdEf", Beside::File, false},
+    {".zovil.dat.QwErTy", Beside::Folder, false},
+    {".zovil.dat.LnKaBc", Beside::Link, false},
+};
+
+// Leftovers of killed saves go, and nothing else beside the workbook does.
+TEST(AtomicFile, LeftoverTemporariesAloneAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    write(path, OldBytes);
+    QStringList kept{QStringLiteral("zovil.dat")};
+    int leftovers = 2;
+    for (const Beside &b : kBeside) {
+        const QString name = QString::fromUtf8(b.name);
+        const QString at = dir.filePath(name);
+        switch (b.kind) {
+        case Beside::File:
+            write(at, QByteArray("x"));
+            break;
+        case Beside::Folder:
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+            break;
+        case Beside::Link:
+            ASSERT_TRUE(QFile::link(path, at));
+            break;
+        }
+        if (b.leftover)
+            ++leftovers;
+        else
+            kept.append(name);
+    }
+    killedSave(path);
+    killedSave(path);
+    ASSERT_EQ(entries(dir.path()).size(), kept.size() + leftovers);
+
+    EXPECT_EQ(removeLeftoverTemporaries(path), leftovers);
+    kept.sort();
+    QStringList left = entries(dir.path());
+    left.sort();
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(contents(path), OldBytes);
+}
+
+// Through a link, the leftovers lie beside the file it leads to.
+TEST(AtomicFile, LeftoversOfSavesThroughALinkAreRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const QString real = dir.filePath(QStringLiteral("data/real.dat"));
+    const QString link = dir.filePath(QStringLiteral("zovil.dat"));
+    write(real, OldBytes);
+    ASSERT_TRUE(QFile::link(real, link));
+    killedSave(link);
+    ASSERT_EQ(entries(dir.filePath(QStringLiteral("data"))).size(), 2);
+
+    EXPECT_EQ(removeLeftoverTemporaries(link), 1);
+    EXPECT_EQ(entries(dir.filePath(QStringLiteral("data"))),
+              QStringList{QStringLiteral("real.dat")});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(real), OldBytes);
+}
 
 } // namespace

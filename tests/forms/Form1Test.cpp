@@ -6,6 +6,7 @@
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/Module1.h"
 #include "workbook/Settings.h"
 
@@ -64,6 +65,8 @@ private slots:
     void failures_data();
     void failures();
     void sheetsBindByPosition();
+    void leftoverSaves_data();
+    void leftoverSaves();
 
 private:
     QString path() const { return Settings::workbookPath(m_dir->path()); }
@@ -196,6 +199,34 @@ void Form1Test::sheetsBindByPosition()
     QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الأصناف"));
     QCOMPARE(m_splash->Text1->text(), QStringLiteral("2024/01/05"));
     QCOMPARE(m_splash->mainWindow()->Label8->text(), QStringLiteral("التاريخ"));
+}
+
+void Form1Test::leftoverSaves_data()
+{
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::newRow("lock taken") << false;
+    QTest::newRow("lock held by another copy") << true;
+}
+
+// A temporary file of a save killed part way goes once the lock is taken, never before, since
+// the copy holding the lock may be saving; a set-aside journal stays.
+void Form1Test::leftoverSaves()
+{
+    QFETCH(bool, heldElsewhere);
+    write({{{"a2", "مخزن"}, {"b2", "1001"}}, kMovements}, Settings::password(m_dir->path()));
+    const QString leftover = m_dir->filePath(QStringLiteral(".zovil.dat.AbCdEf"));
+    const QString setAside = path() + QStringLiteral(".journal.20240105-101500");
+    for (const QString &name : {leftover, setAside}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    spreadsheet::recovery::WorkbookLock other(path());
+    if (heldElsewhere)
+        QVERIFY(other.tryLock().ok());
+
+    QCOMPARE(start(), !heldElsewhere);
+    QCOMPARE(QFile::exists(leftover), heldElsewhere);
+    QVERIFY(QFile::exists(setAside));
 }
 
 QTEST_MAIN(Form1Test)

@@ -82,14 +82,27 @@ Status SaxParser::result()
 
 Status SaxParser::parse(const Source &source)
 {
-    if (m_context || !start(true))
+    if (m_context) {
+        // Only after stop(): a new document from here on.
+        xmlFreeParserCtxt(m_context);
+        m_context = nullptr;
+    }
+    m_stopped = false;
+    if (!m_status || !start(true))
         return m_status;
     m_source = &source;
     xmlParseDocument(m_context);
     m_source = nullptr;
     if (m_sourceFailed && m_status)
         m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": unreadable"));
-    return result();
+    return m_stopped ? m_status : result();
+}
+
+void SaxParser::stop()
+{
+    m_stopped = true;
+    if (m_context)
+        xmlStopParser(m_context);
 }
 
 int SaxParser::onRead(void *self, char *buffer, int length)

@@ -119,7 +119,11 @@ protected:
     bool converted() const;
     // Stops parsing; the part counts as damaged.
     void fail(const QString &detail);
+    // Stops parsing on purpose (take unparsed() first: the parser lets go of its buffer):
+    // parse() returns what was found so far and may be called again for a new document.
+    void stop();
     bool failed() const { return !m_status.ok(); }
+    const Status &status() const { return m_status; }
 
 private:
     static void onStart(void *self, const unsigned char *local, const unsigned char *prefix,
@@ -141,6 +145,7 @@ private:
     _xmlParserCtxt *m_context = nullptr;
     const Source *m_source = nullptr;
     bool m_sourceFailed = false;
+    bool m_stopped = false;
     Status m_status;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace spreadsheet::xlsx {
@@ -211,9 +212,415 @@ Status SheetReader::storeRest()
 
 Status SheetReader::read(const Source &source)
 {
+    m_mayHandOver = true;
     if (Status s = parse(source); !s)
         return s;
+    if (m_handedOver) {
+        if (Status s = readCellData(source); !s)
+            return s;
+    }
     return complete();
+}
+
+namespace {
+
+// A row longer than this without its end goes to libxml2, which streams.
+constexpr qsizetype kMaxRowBytes = 16 << 20;
+constexpr qsizetype kReadPiece = 256 << 10;
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && blank(*p))
+        ++p;
+    return p;
+}
+
+// Whether the bytes at p spell `word`: Yes, No, or not enough bytes to tell.
+enum class Match
+{
+    Yes,
+    No,
+    Short
+};
+
+Match matches(const char *p, const char *end, std::string_view word)
+{
+    for (const char c : word) { // short words: a call to memcmp costs more
+        if (p == end)
+            return Match::Short;
+        if (*p++ != c)
+            return Match::No;
+    }
+    return Match::Yes;
+}
+
+// An end tag "</name" followed by blanks and '>': at moves past it.
+Match endTag(const char *&at, const char *end, std::string_view name)
+{
+    const char *p = at;
+    if (end - p < 2)
+        return Match::Short;
+    if (p[0] != '<' || p[1] != '/')
+        return Match::No;
+    p += 2;
+    const Match m = matches(p, end, name);
+    if (m != Match::Yes)
+        return m;
+    p = skipBlanks(p + name.size(), end);
+    if (p == end)
+        return Match::Short;
+    if (*p != '>')
+        return Match::No;
+    at = p + 1;
+    return Match::Yes;
+}
+
+bool nameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool nameChar(char c)
+{
+    return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Bytes that a value or attribute may hold as they are: printable ASCII but for the markup and
+// reference characters (and ']', so that "]]>" never needs a look); tab and line feed in text.
+struct PlainBytes
+{
+    bool text[256] = {};
+    bool attribute[256] = {};
+    constexpr PlainBytes()
+    {
+        for (int c = 0x20; c < 0x7f; ++c)
+            text[c] = attribute[c] = c != '<' && c != '&' && c != ']';
+        text[int('\t')] = text[int('\n')] = true;
+        attribute[int('"')] = attribute[int('\'')] = false;
+    }
+};
+constexpr PlainBytes kPlain;
+
+} // namespace
+
+Status SheetReader::readCellData(const Source &source)
+{
+    QByteArray buffer = std::move(m_rest);
+    m_rest = QByteArray();
+    qsizetype at = 0; // where the next row starts
+    bool sourceDone = false;
+    for (;;) {
+        const char *p = buffer.constData() + at;
+        const char *end = buffer.constData() + buffer.size();
+        Scan scan = Scan::Row;
+        while (scan == Scan::Row) {
+            const char *row = p;
+            scan = scanRow(p, end);
+            if (scan == Scan::Row) {
+                replayRow();
+                if (failed())
+                    return status();
+            } else if (scan != Scan::End) {
+                p = row;
+            }
+        }
+        at = p - buffer.constData();
+        if (scan == Scan::End)
+            break;
+        if (scan == Scan::Unusual || sourceDone || buffer.size() - at > kMaxRowBytes)
+            return fallBack(buffer.mid(at), source);
+        buffer.remove(0, at);
+        at = 0;
+        const qsizetype old = buffer.size();
+        buffer.resize(old + kReadPiece);
+        const qsizetype n = source(buffer.data() + old, kReadPiece);
+        if (n < 0)
+            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": unreadable"));
+        buffer.resize(old + n);
+        sourceDone = n == 0;
+    }
+    // What follows the cell data is kept as it came, and must be well-formed with the head.
+    m_record.tail = buffer.mid(at);
+    for (;;) {
+        const qsizetype old = m_record.tail.size();
+        m_record.tail.resize(old + kReadPiece);
+        const qsizetype n = source(m_record.tail.data() + old, kReadPiece);
+        m_record.tail.resize(old + std::max<qsizetype>(n, 0));
+        if (n < 0)
+            return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": unreadable"));
+        if (n == 0)
+            break;
+    }
+    m_tailDone = true;
+    m_phase = Phase::Tail;
+    m_depth = 1;
+    return checkWellFormed(m_record.head + "<sheetData/>" + m_record.tail, partName());
+}
+
+// One row and its cells, or the end of the cell data. The row's events are recorded, to be
+// replayed only once the whole row proved plain.
+SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
+{
+    m_events.clear();
+    m_slots.clear();
+    const char *p = skipBlanks(at, end);
+    if (end - p < 2)
+        return Scan::More;
+    if (*p != '<')
+        return Scan::Unusual;
+    if (p[1] == '/') {
+        switch (endTag(p, end, "sheetData")) {
+        case Match::Yes:
+            at = p;
+            return Scan::End;
+        case Match::Short:
+            return Scan::More;
+        case Match::No:
+            return Scan::Unusual;
+        }
+    }
+    auto startTag = [&](std::string_view name) {
+        const Match m = matches(p + 1, end, name);
+        if (m != Match::Yes)
+            return m;
+        const char *after = p + 1 + name.size();
+        if (after == end)
+            return Match::Short;
+        return blank(*after) || *after == '>' || *after == '/' ? Match::Yes : Match::No;
+    };
+    if (Match m = startTag("row"); m != Match::Yes)
+        return m == Match::Short ? Scan::More : Scan::Unusual;
+    p += 4;
+    bool selfClosing = false;
+    if (Scan s = scanAttributes(p, end, Event::StartRow, selfClosing); s != Scan::Row)
+        return s;
+    if (selfClosing) {
+        m_events.push_back({Event::EndRow});
+        at = p;
+        return Scan::Row;
+    }
+    for (;;) {
+        p = skipBlanks(p, end);
+        if (end - p < 2)
+            return Scan::More;
+        if (p[0] != '<')
+            return Scan::Unusual;
+        if (p[1] == '/') {
+            switch (endTag(p, end, "row")) {
+            case Match::Yes:
+                m_events.push_back({Event::EndRow});
+                at = p;
+                return Scan::Row;
+            case Match::Short:
+                return Scan::More;
+            case Match::No:
+                return Scan::Unusual;
+            }
+        }
+        if (Match m = startTag("c"); m != Match::Yes)
+            return m == Match::Short ? Scan::More : Scan::Unusual;
+        p += 2;
+        if (Scan s = scanAttributes(p, end, Event::StartCell, selfClosing); s != Scan::Row)
+            return s;
+        if (selfClosing) {
+            m_events.push_back({Event::EndCell});
+            continue;
+        }
+        for (;;) {
+            p = skipBlanks(p, end);
+            if (end - p < 4)
+                return Scan::More;
+            if (p[0] != '<')
+                return Scan::Unusual;
+            if (p[1] == '/') {
+                const Match m = endTag(p, end, "c");
+                if (m != Match::Yes)
+                    return m == Match::Short ? Scan::More : Scan::Unusual;
+                m_events.push_back({Event::EndCell});
+                break;
+            }
+            if (p[1] != 'v')
+                return Scan::Unusual;
+            if (p[2] == '/' && p[3] == '>') {
+                m_events.push_back({Event::StartValue});
+                m_events.push_back({Event::EndValue});
+                p += 4;
+                continue;
+            }
+            if (p[2] != '>')
+                return Scan::Unusual;
+            const char *text = p + 3;
+            const auto *close =
+                static_cast<const char *>(std::memchr(text, '<', size_t(end - text)));
+            if (!close)
+                return Scan::More;
+            for (const char *t = text; t < close; ++t) {
+                if (!kPlain.text[static_cast<unsigned char>(*t)])
+                    return Scan::Unusual;
+            }
+            p = close;
+            const Match m = endTag(p, end, "v");
+            if (m != Match::Yes)
+                return m == Match::Short ? Scan::More : Scan::Unusual;
+            m_events.push_back({Event::StartValue});
+            if (close > text)
+                m_events.push_back({Event::Text, 0, int(close - text), text});
+            m_events.push_back({Event::EndValue});
+        }
+    }
+}
+
+// The attributes of a start tag up to its '>' or "/>": unprefixed or with a prefix declared on
+// the worksheet, values without references or line breaks, no name twice.
+SheetReader::Scan SheetReader::scanAttributes(const char *&at, const char *end, Event::Kind kind,
+                                              bool &selfClosing)
+{
+    const char *p = at;
+    Event event{kind, int(m_slots.size() / 5), 0};
+    for (;;) {
+        const char *name = skipBlanks(p, end);
+        if (name == end)
+            return Scan::More;
+        if (*name == '>' || *name == '/') {
+            if (*name == '/') {
+                if (name + 1 == end)
+                    return Scan::More;
+                if (name[1] != '>')
+                    return Scan::Unusual;
+            }
+            selfClosing = *name == '/';
+            at = name + (selfClosing ? 2 : 1);
+            m_events.push_back(event);
+            return Scan::Row;
+        }
+        if (name == p || !nameStart(*name))
+            return Scan::Unusual;
+        const char *colon = nullptr;
+        p = name + 1;
+        for (; p < end && (nameChar(*p) || *p == ':'); ++p) {
+            if (*p == ':') {
+                if (colon)
+                    return Scan::Unusual;
+                colon = p;
+            }
+        }
+        const char *nameEnd = p;
+        p = skipBlanks(p, end);
+        if (p == end)
+            return Scan::More;
+        if (*p != '=')
+            return Scan::Unusual;
+        p = skipBlanks(p + 1, end);
+        if (p == end)
+            return Scan::More;
+        if (*p != '"' && *p != '\'')
+            return Scan::Unusual;
+        const char *value = p + 1;
+        const auto *close = static_cast<const char *>(std::memchr(value, *p, size_t(end - value)));
+        if (!close)
+            return Scan::More;
+        for (const char *v = value; v < close; ++v) {
+            if (!kPlain.attribute[static_cast<unsigned char>(*v)])
+                return Scan::Unusual;
+        }
+        p = close + 1;
+
+        const unsigned char *local = nullptr, *prefix = nullptr;
+        if (colon) {
+            if (colon + 1 == nameEnd || !nameStart(colon[1]))
+                return Scan::Unusual;
+            const QByteArrayView declared(name, colon - name);
+            if (std::none_of(m_rootPrefixes.begin(), m_rootPrefixes.end(),
+                             [&](const QByteArray &d) { return d == declared; }))
+                return Scan::Unusual; // xmlns, xml, or undeclared
+            prefix = internName(name, colon);
+            local = internName(colon + 1, nameEnd);
+        } else {
+            if (QByteArrayView(name, nameEnd - name) == QByteArrayView("xmlns"))
+                return Scan::Unusual;
+            local = internName(name, nameEnd);
+        }
+        for (size_t i = size_t(event.first) * 5; i < m_slots.size(); i += 5) {
+            if (m_slots[i] == local && m_slots[i + 1] == prefix)
+                return Scan::Unusual; // libxml2 says why
+        }
+        const auto *v = reinterpret_cast<const unsigned char *>(value);
+        m_slots.insert(m_slots.end(), {local, prefix, nullptr, v, v + (close - value)});
+        ++event.count;
+    }
+}
+
+const unsigned char *SheetReader::internName(const char *begin, const char *end)
+{
+    const qsizetype size = end - begin;
+    for (const QByteArray &n : m_names) {
+        if (n.size() == size && std::equal(begin, end, n.constData()))
+            return reinterpret_cast<const unsigned char *>(n.constData());
+    }
+    m_names.emplace_back(begin, size); // a QByteArray ends in a NUL
+    return reinterpret_cast<const unsigned char *>(m_names.back().constData());
+}
+
+void SheetReader::replayRow()
+{
+    static const auto *const row = reinterpret_cast<const unsigned char *>("row");
+    static const auto *const cell = reinterpret_cast<const unsigned char *>("c");
+    static const auto *const value = reinterpret_cast<const unsigned char *>("v");
+    const Namespaces none(0, nullptr);
+    const Name noPrefix(nullptr);
+    for (const Event &e : m_events) {
+        if (failed())
+            return;
+        switch (e.kind) {
+        case Event::StartRow:
+        case Event::StartCell:
+            startElement(Name(e.kind == Event::StartRow ? row : cell), noPrefix, nullptr, none,
+                         Attributes(e.count, m_slots.data() + 5 * e.first));
+            break;
+        case Event::StartValue:
+            startElement(Name(value), noPrefix, nullptr, none, Attributes(0, nullptr));
+            break;
+        case Event::Text:
+            characters(e.text, e.count);
+            break;
+        case Event::EndRow:
+            endElement(Name(row), noPrefix);
+            break;
+        case Event::EndCell:
+            endElement(Name(cell), noPrefix);
+            break;
+        case Event::EndValue:
+            endElement(Name(value), noPrefix);
+            break;
+        }
+    }
+}
+
+// libxml2 reads the rest of the part, from the start of a row, inside the worksheet start tag
+// as it came and a sheetData start tag.
+Status SheetReader::fallBack(const QByteArray &rest, const Source &source)
+{
+    const QByteArray lead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                            m_record.head.mid(m_rootStart, m_rootEnd - m_rootStart) +
+                            "<sheetData>" + rest;
+    qsizetype served = 0;
+    const Source chained = [&](char *buffer, qsizetype capacity) -> qsizetype {
+        if (served < lead.size()) {
+            const qsizetype n = std::min(capacity, lead.size() - served);
+            std::memcpy(buffer, lead.constData() + served, size_t(n));
+            served += n;
+            return n;
+        }
+        return source(buffer, capacity);
+    };
+    m_handedOver = false;
+    m_depth = 0;
+    return parse(chained);
 }
 
 Status SheetReader::read(const char *data, qsizetype size)
@@ -319,6 +726,12 @@ void SheetReader::startHead(Name local, Name prefix, const Namespaces &namespace
             return;
         }
         m_record.sheetViewsAt = qsizetype(at + 1);
+        m_rootStart = tagStart(at);
+        m_rootEnd = qsizetype(at + 1);
+        for (int i = 0; i < namespaces.count(); ++i) {
+            if (!namespaces.prefix(i).empty())
+                m_rootPrefixes.push_back(bytes(namespaces.prefix(i)));
+        }
         return;
     }
     if (m_depth == 2) {
@@ -333,12 +746,20 @@ void SheetReader::startHead(Name local, Name prefix, const Namespaces &namespace
                 fail(QStringLiteral("not in UTF-8"));
                 return;
             }
+            const bool empty = m_pending.at(qsizetype(at)) == '/';
             m_record.head = m_pending.left(start);
             m_pending = QByteArray();
             m_record.prefix = prefix.empty() ? QByteArray() : bytes(prefix.view()) + ':';
             if (m_record.dimensionStart >= start)
                 m_record.dimensionStart = m_record.dimensionEnd = -1;
             m_phase = Phase::Data;
+            const std::string_view rest = unparsed();
+            if (m_mayHandOver && !empty && prefix.empty() && namespaces.count() == 0 &&
+                m_rootStart >= 0 && !rest.empty() && rest.front() == '>') {
+                m_rest = QByteArray(rest.data() + 1, qsizetype(rest.size() - 1));
+                m_handedOver = true;
+                stop();
+            }
         } else if (local == "dimension") {
             m_record.dimensionName.clear();
             appendQualified(m_record.dimensionName, prefix.view(), local.view());

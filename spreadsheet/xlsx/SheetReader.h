@@ -79,6 +79,39 @@ private:
         int column;
         CellSlot slot;
     };
+    // Cell data in the plain form spreadsheet programs write (rows of cells with attributes and
+    // values, nothing else) is read row by row by a scanner of our own, several times faster
+    // than libxml2; libxml2 reads the rest of the part from the start of any row that is not.
+    enum class Scan
+    {
+        Row,     // a whole row was read
+        More,    // the row goes on beyond the bytes at hand
+        Unusual, // something the scanner leaves to libxml2
+        End      // the end of the cell data
+    };
+    struct Event
+    {
+        enum Kind : quint8
+        {
+            StartRow,
+            EndRow,
+            StartCell,
+            EndCell,
+            StartValue,
+            EndValue,
+            Text
+        } kind;
+        int first = 0; // the first of its attributes in m_slots
+        int count = 0; // attributes, or the text's length
+        const char *text = nullptr;
+    };
+    Status readCellData(const Source &source);
+    Scan scanRow(const char *&at, const char *end);
+    Scan scanAttributes(const char *&at, const char *end, Event::Kind kind, bool &selfClosing);
+    const unsigned char *internName(const char *begin, const char *end);
+    void replayRow();
+    Status fallBack(const QByteArray &rest, const Source &source);
+
     void store(int row, int column, const CellSlot &slot);
     void flushBatch();
     void storeBatch(const QByteArray &batch);
@@ -96,6 +129,15 @@ private:
     QByteArray m_pending; // every byte so far, while still in the head
     bool m_tailDone = false;
     bool m_inSheetViews = false;
+    bool m_mayHandOver = false; // reading from a source: the scanner may take the cell data
+    bool m_handedOver = false;
+    QByteArray m_rest;          // what libxml2 held beyond the sheetData start tag
+    qsizetype m_rootStart = -1; // the worksheet start tag in m_pending, for a fallback
+    qsizetype m_rootEnd = -1;
+    std::vector<QByteArray> m_rootPrefixes;     // namespace prefixes declared on the worksheet
+    std::vector<QByteArray> m_names;            // attribute names and prefixes, NUL-terminated
+    std::vector<Event> m_events;                // the row being scanned
+    std::vector<const unsigned char *> m_slots; // its attributes, five pointers each
 
     int m_row = 0;
     int m_column = 0;

@@ -1,0 +1,174 @@
+// A worksheet part read from a source goes through the reader's own row scanner, which hands
+// anything unusual back to libxml2; pushed in chunks it is read by libxml2 alone. Both must
+// give the same cells, row formats, head and tail, or fail alike, whatever the source's pieces.
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/SheetReader.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+
+namespace {
+
+struct Outcome
+{
+    bool ok = false;
+    QString detail;
+    std::vector<QString> cells; // "row,column,style,formula: value"
+    std::vector<std::pair<int, QByteArray>> rowFormats;
+    QByteArray head, tail;
+};
+
+constexpr const char *kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char *kRoot =
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">";
+
+QByteArray sheetXml(const char *rows,
+                    const char *after = "</sheetData><pageMargins left=\"0.7\" "
+                                        "right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                                        "header=\"0.3\" footer=\"0.3\"/></worksheet>")
+{
+    return QByteArray(kDecl) + kRoot + "<dimension ref=\"A1:C3\"/><sheetData>" + rows + after;
+}
+
+// piece 0: pushed to libxml2 in one chunk; otherwise pulled in pieces of that size.
+Outcome readSheet(const QByteArray &xml, qsizetype piece)
+{
+    Workbook book;
+    Worksheet *sheet = book.addWorksheet(QStringLiteral("A"));
+    const std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
+                                      book.strings().intern(QStringLiteral("second"))};
+    xlsx::Package::Sheet record;
+    xlsx::SheetReader::Budget budget;
+    xlsx::SheetReader reader(QStringLiteral("sheet1.xml"), *sheet, book.strings(), shared, record,
+                             budget);
+    Status status;
+    if (piece == 0) {
+        status = reader.read(xml.constData(), xml.size());
+        if (status)
+            status = reader.end();
+    } else {
+        qsizetype at = 0;
+        status = reader.read([&](char *buffer, qsizetype capacity) -> qsizetype {
+            // libxml2 takes the XML declaration from its first read, as a real source gives it.
+            const qsizetype n = std::min({capacity, at == 0 ? capacity : piece, xml.size() - at});
+            std::memcpy(buffer, xml.constData() + at, size_t(n));
+            at += n;
+            return n;
+        });
+    }
+    Outcome out;
+    out.ok = status.ok();
+    if (!out.ok) {
+        out.detail = status.error().detail;
+        return out;
+    }
+    for (int r = 1; r <= sheet->lastRow(); ++r) {
+        for (int c = 1; c <= sheet->lastColumn(); ++c) {
+            const Value v = sheet->value(r, c);
+            const QByteArray f = sheet->formulaXml(r, c);
+            if (v.isEmpty() && sheet->style(r, c) == 0 && f.isEmpty())
+                continue;
+            out.cells.push_back(QStringLiteral("%1,%2,%3,%4: %5")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(sheet->style(r, c))
+                                    .arg(QString::fromUtf8(f))
+                                    .arg(v.isError() ? v.asText() : v.toText()));
+        }
+    }
+    for (const auto &f : record.rowFormats)
+        out.rowFormats.emplace_back(f.row, f.attributes);
+    out.head = record.head;
+    out.tail = record.tail;
+    return out;
+}
+
+struct ModeCase
+{
+    const char *name;
+    QByteArray xml;
+    bool ok;
+};
+
+class SheetReaderModes : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+TEST_P(SheetReaderModes, PulledInAnyPiecesAsPushedWhole)
+{
+    const ModeCase &c = GetParam();
+    const Outcome pushed = readSheet(c.xml, 0);
+    EXPECT_EQ(pushed.ok, c.ok) << pushed.detail.toStdString();
+    for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(7), qsizetype(1)}) {
+        SCOPED_TRACE(piece);
+        const Outcome pulled = readSheet(c.xml, piece);
+        ASSERT_EQ(pulled.ok, pushed.ok) << pulled.detail.toStdString();
+        if (!pushed.ok)
+            continue;
+        EXPECT_EQ(pulled.cells, pushed.cells);
+        EXPECT_EQ(pulled.rowFormats, pushed.rowFormats);
+        EXPECT_EQ(pulled.head, pushed.head);
+        EXPECT_EQ(pulled.tail, pushed.tail);
+    }
+}
+
+const char *kPlainRows =
+    "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+    "<c r=\"B1\"><v>12.5</v></c><c r=\"C1\" t=\"b\"><v>1</v></c></row>\n"
+    "<row r=\"2\" ht='20' customHeight=\"1\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c><c r=\"B2\" "
+    "s=\"2\"/>"
+    "<c r=\"C2\"><v/></c></row>\r\n  <row r=\"3\"/><row\tr = \"5\" ><c\nr=\"B5\"\t><v> 7 </v ></c >"
+    "</row ><row><c><v>-3</v></c><c t=\"s\"><v>1</v></c></row>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetReaderModes,
+    ::testing::Values(
+        ModeCase{"plainRows", sheetXml(kPlainRows), true}, ModeCase{"noRows", sheetXml(""), true},
+        ModeCase{"emptyCellData", sheetXml("", "</sheetData ></worksheet>"), true},
+        ModeCase{"commentBetweenRows",
+                 sheetXml("<row r=\"1\"><c><v>1</v></c></row><!-- </sheetData> -->"
+                          "<row r=\"2\"><c><v>2</v></c></row>"),
+                 true},
+        ModeCase{"referenceInAText",
+                 sheetXml("<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c t=\"str\"><f>A1</f>"
+                          "<v>a &amp; b &#x645;</v></c></row><row r=\"3\"><c><v>3</v></c></row>"),
+                 true},
+        ModeCase{"inlineAndCharacterData",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t><![CDATA[<x>]]></t></is></c>"
+                          "</row><?pi data?><row r=\"2\"><c t=\"str\"><v>نص</v></c></row>"),
+                 true},
+        ModeCase{"sharedFormula",
+                 sheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1*2</f>"
+                          "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/>"
+                          "<v>4</v></c></row>"),
+                 true},
+        ModeCase{"namespaceOnARow",
+                 sheetXml("<row r=\"1\" xmlns:y=\"urn:y\" y:mark=\"1\"><c><v>1</v></c></row>"
+                          "<row r=\"2\" xml:space=\"preserve\"><c><v>2</v></c></row>"),
+                 true},
+        ModeCase{"tabInAnAttribute", sheetXml("<row r=\"1\" note=\"a\tb\"><c><v>1</v></c></row>"),
+                 true},
+        ModeCase{"undeclaredPrefix", sheetXml("<row r=\"1\" q:x=\"1\"><c><v>1</v></c></row>"),
+                 false},
+        ModeCase{"attributeTwice", sheetXml("<row r=\"1\" r=\"2\"><c><v>1</v></c></row>"), false},
+        ModeCase{"rowNotClosed", sheetXml("<row r=\"1\"><c><v>1</v></c>"), false},
+        ModeCase{"cutShort", QByteArray(kDecl) + kRoot + "<sheetData><row r=\"1\"><c><v>1</v>",
+                 false},
+        ModeCase{"controlCharacter", sheetXml("<row r=\"1\"><c><v>1\x01</v></c></row>"), false},
+        ModeCase{"brokenUtf8", sheetXml("<row r=\"1\"><c t=\"str\"><v>\xff</v></c></row>"), false},
+        ModeCase{"cdataEndInText", sheetXml("<row r=\"1\"><c t=\"str\"><v>a]]>b</v></c></row>"),
+                 false},
+        ModeCase{"lessThanInAValue", sheetXml("<row r=\"1\" x=\"<\"><c><v>1</v></c></row>"), false},
+        ModeCase{"badNumber", sheetXml("<row r=\"1\"><c><v>1x</v></c></row>"), false},
+        ModeCase{"garbageAfterTheRoot", sheetXml("", "</sheetData></worksheet><x/>"), false},
+        ModeCase{"tailNotClosed", sheetXml("<row r=\"1\"><c><v>1</v></c></row>", "</sheetData>"),
+                 false}),
+    [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+
+} // namespace

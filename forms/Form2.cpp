@@ -1,5 +1,6 @@
 #include "forms/Form2.h"
 
+#include "forms/CellTextValidator.h"
 #include "forms/CommandButton.h"
 #include "forms/DesignFont.h"
 #include "forms/DropDownCombo.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+
+#include <limits>
 
 using spreadsheet::RuntimeError;
 
@@ -119,6 +122,7 @@ Form2::Form2(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
 
     setTabOrder();
     wireHandlers();
+    limitBoxesToACell();
     Command1->setFocus();
 }
 
@@ -300,6 +304,20 @@ void Form2::wireHandlers()
     connect(Command6, &QPushButton::clicked, this, &Form2::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &Form2::Command7_Click);
     connect(Command12, &QPushButton::clicked, this, &Form2::Command12_Click);
+}
+
+void Form2::limitBoxesToACell()
+{
+    const QString tooLong = spreadsheet::Error{spreadsheet::ErrorCode::TextTooLong, {}}.message();
+    for (QLineEdit *box : findChildren<QLineEdit *>()) {
+        // Longer input reaches the check whole instead of being cut at the box's default limit.
+        box->setMaxLength(std::numeric_limits<int>::max());
+        box->setValidator(new CellTextValidator(box));
+        // Told once the box has undone the edit, outside its own handling of it.
+        connect(
+            box, &QLineEdit::inputRejected, this,
+            [this, tooLong] { MessageBox::show(tooLong, this); }, Qt::QueuedConnection);
+    }
 }
 
 void Form2::paintEvent(QPaintEvent *)

@@ -98,6 +98,8 @@ private:
     void buildCredits();
     void setTabOrder();
     void wireHandlers();
+    // Every box refuses an edit that makes its text longer than a cell holds, and says so.
+    void limitBoxesToACell();
     // Runs a handler's steps; a run-time error shows its message and ends the handler, and the
     // program goes on with the open workbook as it is.
     void runGuarded(const std::function<void()> &steps);

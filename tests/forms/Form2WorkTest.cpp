@@ -1,21 +1,24 @@
 // The main window at work over a workbook in memory: the load, choosing an item by typing and by
-// picking, the item figures, and posting a movement.
+// picking, the item figures, posting a movement, and pastes longer than a cell holds.
 #include "FormSession.h"
 #include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
+#include "spreadsheet/CellAddress.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 using spreadsheet::ErrorCode;
+using spreadsheet::kMaxTextLength;
 
 namespace {
 
@@ -72,6 +75,8 @@ private slots:
     void posting();
     void secondPressRefused();
     void overflowLeavesTheProgramRunning();
+    void longPastes_data();
+    void longPastes();
 };
 
 void Form2WorkTest::load_data()
@@ -409,6 +414,49 @@ void Form2WorkTest::overflowLeavesTheProgramRunning()
     UserInput::press(f.Command3);
     QCOMPARE(s.messages.last(), kDone);
     QCOMPARE(s.text(s.movements(), QStringLiteral("d3")), QStringLiteral("1"));
+}
+
+void Form2WorkTest::longPastes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("overSelection"); // else after what the box holds
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("taken");
+    const QString letters = QString(100'000, QLatin1Char('k'));
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString pairAcrossLimit = QString(kMaxTextLength - 1, QLatin1Char('x')) + pair;
+    const QString pairAtLimit = QString(kMaxTextLength - 2, QLatin1Char('x')) + pair;
+    QTest::newRow("100,000 characters in the date") << "Text4" << true << letters << false;
+    QTest::newRow("100,000 characters in the code") << "Combo1" << true << letters << false;
+    QTest::newRow("a pair across the limit") << "Text4" << true << pairAcrossLimit << false;
+    QTest::newRow("a pair ending at the limit") << "Text4" << true << pairAtLimit << true;
+    QTest::newRow("too long with what the box holds") << "Text4" << false << pairAtLimit << false;
+}
+
+// A paste longer than a cell holds is refused whole and said so; one that fits goes in whole.
+void Form2WorkTest::longPastes()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, overSelection);
+    QFETCH(QString, pasted);
+    QFETCH(bool, taken);
+    FormSession s(itemTable(), {});
+    Form2 &f = s.form();
+    QWidget *target = f.findChild<QWidget *>(box);
+    QVERIFY(target);
+    QLineEdit *edit = box == QLatin1String("Combo1") ? f.Combo1->lineEdit() : f.Text4;
+    if (edit == f.Text4)
+        edit->setText(QStringLiteral("2024/01/05"));
+    const QString before = edit->text();
+    target->setFocus();
+    QTest::keyClick(target, overSelection ? Qt::Key_A : Qt::Key_End,
+                    overSelection ? Qt::ControlModifier : Qt::NoModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(edit->text(), taken ? pasted : before);
+    QCOMPARE(s.messages, taken ? QStringList() : QStringList{message(ErrorCode::TextTooLong)});
 }
 
 QTEST_MAIN(Form2WorkTest)

@@ -1,0 +1,8 @@
+#include "forms/CellTextValidator.h"
+
+#include "spreadsheet/CellAddress.h"
+
+QValidator::State CellTextValidator::validate(QString &input, int &) const
+{
+    return input.size() > spreadsheet::kMaxTextLength ? Invalid : Acceptable;
+}

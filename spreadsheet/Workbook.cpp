@@ -1,6 +1,7 @@
 #include "spreadsheet/Workbook.h"
 
 #include "spreadsheet/CellObserver.h"
+#include "spreadsheet/ProgressMeter.h"
 #include "spreadsheet/crypto/AtomicFile.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/xlsx/Package.h"
@@ -15,6 +16,20 @@
 namespace spreadsheet {
 
 namespace {
+
+// Where the steps of a save end on the progress scale, set by what each cost when a
+// million-row workbook was saved: the package written, then encrypted, then the file written
+// and read back, then what was read back checked and the file put in place; the hash of the
+// new file takes the rest.
+struct SaveMarks
+{
+    int packaged;
+    int encrypted;
+    int written;
+    int replaced;
+};
+constexpr SaveMarks kEncryptedSave{600, 730, 840, 930};
+constexpr SaveMarks kPlainSave{765, 765, 900, 908};
 
 QByteArray fileHash(const QString &path)
 {
@@ -149,21 +164,27 @@ Status Workbook::saveAs(const QString &path, const QString &password)
 
 Status Workbook::writeFile(const QString &path, const QString &password, bool encrypt)
 {
-    auto zip = toPackage();
+    const SaveMarks &marks = encrypt ? kEncryptedSave : kPlainSave;
+    ProgressMeter meter(m_saveProgress);
+    meter.report(0);
+    auto zip = xlsx::PackageWriter::write(*this, meter.step(0, marks.packaged));
     if (!zip)
         return Status(ErrorCode::SaveFailed, zip.error().detail);
     QByteArray bytes;
     if (encrypt) {
-        auto sealed = crypto::encryptPackage(zip.value(), password);
+        auto sealed = crypto::encryptPackage(zip.value(), password,
+                                             meter.step(marks.packaged, marks.encrypted));
         if (!sealed)
             return Status(ErrorCode::SaveFailed, sealed.error().detail);
         bytes = std::move(sealed).value();
     } else {
         bytes = zip.value();
     }
+    meter.report(marks.encrypted);
     // The file read back must open with the same password and give the package just written.
     const QByteArray &expected = zip.value();
     const auto verify = [&](const QByteArray &written) -> Status {
+        meter.report(marks.written);
         if (!encrypt)
             return written == expected
                        ? Status()
@@ -177,11 +198,13 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     };
     if (Status s = crypto::saveAtomically(path, bytes, verify); !s)
         return s;
+    meter.report(marks.replaced);
     m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     m_saved = true;
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)
         o->workbookSaved(*this);
+    meter.report(ProgressMeter::kEnd);
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,10 @@ class Package;
 class Workbook
 {
 public:
+    // How far a save has got, in thousandths (0 to ProgressMeter::kEnd), told on the thread that
+    // saves. The figure only rises, and reaches the end only once the file holds the workbook.
+    using SaveProgress = std::function<void(int permille)>;
+
     explicit Workbook(spreadsheet::Application *app = nullptr);
     ~Workbook();
     Workbook(const Workbook &) = delete;
@@ -51,6 +56,8 @@ public:
     Result<QByteArray> toPackage() const;
     // Whether the file on disk is still the one this workbook was read from or last saved to.
     bool fileUnchangedOnDisk() const;
+    // Watches the saves that follow until replaced; an empty function stops the reports.
+    void setSaveProgress(SaveProgress progress) { m_saveProgress = std::move(progress); }
 
     int worksheetCount() const { return int(m_sheets.size()); }
     spreadsheet::Worksheet *addWorksheet(const QString &name);
@@ -84,6 +91,7 @@ private:
     bool m_saved = true;
     quint64 m_revision = 0;
     QByteArray m_diskHash;
+    SaveProgress m_saveProgress;
 };
 
 } // namespace spreadsheet

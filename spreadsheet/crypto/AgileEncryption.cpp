@@ -185,7 +185,8 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
 }
 
 Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QString &password,
-                                            const Options &options, const PackageSink &sink)
+                                            const Options &options, const PackageSink &sink,
+                                            const StepProgress &progress)
 {
     const auto failed = [](const QString &what) {
         return Error{ErrorCode::SaveFailed, QStringLiteral("encryption: ") + what};
@@ -246,6 +247,8 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
             ok = pending.get() && ok;
         if (!ok)
             break;
+        if (progress)
+            progress(double(offset + length) / double(plainSize));
         const QByteArrayView encrypted(buffer);
         auto pass = [&integrity, &sink, encrypted] {
             return integrity.update(encrypted) && sink(encrypted);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/ProgressMeter.h"
 #include "spreadsheet/crypto/HashAlgorithm.h"
 
 #include <QByteArray>
@@ -42,9 +43,11 @@ public:
     // Encrypts the package into sink and answers the EncryptionInfo stream, which holds the
     // integrity code of everything the sink received. What others read is SHA-512 with
     // AES-256 (the options' defaults) or SHA-1 with AES-128; the options exist for tests and
-    // benchmarks. Failure gives SaveFailed.
+    // benchmarks. Failure gives SaveFailed. Progress is told on the calling thread as each
+    // chunk of the package is encrypted.
     static Result<QByteArray> encrypt(const QByteArray &package, const QString &password,
-                                      const Options &options, const PackageSink &sink);
+                                      const Options &options, const PackageSink &sink,
+                                      const StepProgress &progress = {});
 
     // Both streams in memory.
     static Result<Streams> encrypt(const QByteArray &package, const QString &password,

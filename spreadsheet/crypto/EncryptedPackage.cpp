@@ -73,7 +73,8 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
     }
 }
 
-Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password)
+Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password,
+                                  const StepProgress &progress)
 {
     try {
         // The encrypted package goes straight into the compound file as it is made; its
@@ -84,7 +85,7 @@ Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &pas
         writer.beginStream(EncryptedPackageStream);
         auto info = AgileEncryption::encrypt(
             zipBytes, password, AgileEncryption::Options(),
-            [&writer](QByteArrayView bytes) { return writer.write(bytes); });
+            [&writer](QByteArrayView bytes) { return writer.write(bytes); }, progress);
         writer.endStream();
         writer.addStream(EncryptionInfoStream, info.ok() ? info.value() : QByteArray());
         auto file = writer.finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/ProgressMeter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,10 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
 
 // The compound file of an .xlsx package encrypted with the password: agile encryption,
 // SHA-512, AES-256-CBC, 100,000 hash rounds, with the integrity HMAC and the data-space
-// storage. Error: SaveFailed.
-Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password);
+// storage. Error: SaveFailed. Progress is told on the calling thread as the package is
+// encrypted.
+Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password,
+                                  const StepProgress &progress = {});
 
 // The bytes of a workbook file. Errors: FileMissing, FileUnreadable (a folder, no permission).
 Result<QByteArray> readWorkbookFile(const QString &path);

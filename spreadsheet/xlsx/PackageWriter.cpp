@@ -9,6 +9,7 @@
 #include "spreadsheet/xlsx/ZipWriter.h"
 
 #include <QSet>
+#include <atomic>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -21,6 +22,11 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 // Above this many rows a worksheet is generated on a thread of its own and deflated at the
 // fastest level: the movements sheet of a busy shop.
 constexpr int kLargeSheetRows = 10000;
+// Where the parts of writing a package end, as shares of its time on a million-row workbook:
+// collecting the strings, then the worksheets as libzip deflates them; the parts after them,
+// the directory and the copy out of the archive take the rest.
+constexpr double kStringsCollected = 0.02;
+constexpr double kSheetsWritten = 0.93;
 constexpr const char *kWorksheetType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 constexpr const char *kSharedStringsType =
@@ -107,6 +113,11 @@ Result<Package::Sheet> templateSheet(const QString &partName, const QByteArray &
     return record;
 }
 
+qint64 usedArea(const Worksheet &sheet)
+{
+    return qint64(std::max(sheet.lastRow(), 1)) * std::max(sheet.lastColumn(), 1);
+}
+
 class PartNames
 {
 public:
@@ -134,8 +145,10 @@ private:
 
 } // namespace
 
-Result<QByteArray> PackageWriter::write(const Workbook &book)
+Result<QByteArray> PackageWriter::write(const Workbook &book, const StepProgress &progress)
 {
+    if (progress)
+        progress(0);
     Package skeleton;
     const Package *package = book.package();
     if (!package) {
@@ -171,6 +184,8 @@ Result<QByteArray> PackageWriter::write(const Workbook &book)
     SharedStringTable strings(book.strings());
     for (int i = 1; i <= count; ++i)
         strings.collect(*book.Worksheets(i));
+    if (progress)
+        progress(kStringsCollected);
     const Package::Part *sharedStringsPart = package->findPart(Package::Role::SharedStrings);
     const QString sharedStringsName =
         sharedStringsPart ? sharedStringsPart->name
@@ -330,7 +345,20 @@ Result<QByteArray> PackageWriter::write(const Workbook &book)
         workbookBytes = serialize(doc);
     }
 
+    // The worksheets' cells (used area) written so far, counted by their producers, which may
+    // run on threads of their own, and read on this thread each time libzip takes more. Made
+    // before the writer, whose threads may still count while it is torn down.
+    std::atomic<qint64> cellsDone{0};
+    qint64 cellsTotal = 0;
+    for (int i = 1; i <= count; ++i)
+        cellsTotal += usedArea(*book.Worksheets(i));
     ZipWriter zip;
+    if (progress) {
+        zip.setTick([&] {
+            const double done = double(cellsDone.load(std::memory_order_relaxed)) / cellsTotal;
+            progress(kStringsCollected + (kSheetsWritten - kStringsCollected) * done);
+        });
+    }
     auto addSheet = [&](const QString &name, const Worksheet &sheet, const Package::Sheet &record) {
         const bool large = sheet.lastRow() > kLargeSheetRows;
         // Generous: a cell rarely takes more than 64 bytes.
@@ -338,9 +366,16 @@ Result<QByteArray> PackageWriter::write(const Workbook &book)
                                 qint64(sheet.lastRow()) * (sheet.lastColumn() + 1) * 64;
         return zip.add(
             name,
-            [&sheet, &record, &strings]() -> ZipWriter::Producer {
+            [&sheet, &record, &strings, &cellsDone]() -> ZipWriter::Producer {
                 auto writer = std::make_shared<SheetWriter>(sheet, record, strings);
-                return [writer](QByteArray &out) { return writer->next(out); };
+                const qint64 columns = std::max(sheet.lastColumn(), 1);
+                return [writer, columns, &cellsDone](QByteArray &out) {
+                    const int before = writer->rowsDone();
+                    const bool more = writer->next(out);
+                    cellsDone.fetch_add((writer->rowsDone() - before) * columns,
+                                        std::memory_order_relaxed);
+                    return more;
+                };
             },
             sizeHint, large, large ? 1 : 6);
     };
@@ -391,7 +426,10 @@ Result<QByteArray> PackageWriter::write(const Workbook &book)
         if (Status s = zip.add(relsName, relsBytes); !s)
             return s.error();
     }
-    return zip.finish();
+    auto written = zip.finish();
+    if (written && progress)
+        progress(1);
+    return written;
 }
 
 } // namespace spreadsheet::xlsx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/ProgressMeter.h"
 
 #include <QByteArray>
 
@@ -15,7 +16,7 @@ namespace spreadsheet::xlsx {
 class PackageWriter
 {
 public:
-    static Result<QByteArray> write(const Workbook &book);
+    static Result<QByteArray> write(const Workbook &book, const StepProgress &progress = {});
 };
 
 } // namespace spreadsheet::xlsx

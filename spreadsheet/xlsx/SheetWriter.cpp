@@ -156,6 +156,20 @@ bool SheetWriter::next(QByteArray &out)
     return false;
 }
 
+int SheetWriter::rowsDone() const
+{
+    switch (m_stage) {
+    case Stage::Head:
+        return 0;
+    case Stage::Rows:
+        return std::min(m_band << ColumnStore::kBlockBits, m_lastRow);
+    case Stage::Tail:
+    case Stage::Done:
+        break;
+    }
+    return m_lastRow;
+}
+
 void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, int row)
 {
     const auto &formats = m_record.rowFormats;

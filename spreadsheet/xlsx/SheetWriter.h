@@ -27,6 +27,8 @@ public:
     // Appends the next piece (the head, about a megabyte of rows, or the tail) to out; false
     // once the part is complete.
     bool next(QByteArray &out);
+    // Rows behind the pieces given out so far, up to the sheet's last row.
+    int rowsDone() const;
 
     // The head with the given dimension reference and sheet direction.
     static QByteArray head(const Package::Sheet &record, bool rightToLeft,

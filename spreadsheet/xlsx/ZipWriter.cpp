@@ -27,6 +27,7 @@ Status failed(const QString &what)
 struct ZipWriter::Stream
 {
     ProducerFactory factory;
+    const Tick *tick = nullptr;
     bool threaded = false;
     qint64 sizeHint = 0;
     Producer producer;
@@ -186,6 +187,7 @@ Status ZipWriter::add(const QString &name, ProducerFactory factory, qint64 sizeH
     stream->factory = std::move(factory);
     stream->threaded = threaded;
     stream->sizeHint = sizeHint < kZip64Size ? sizeHint : 0;
+    stream->tick = &m_tick;
     zip_source *source = zip_source_function(
         m_zip, reinterpret_cast<zip_source_callback>(&ZipWriter::callback), stream.get());
     m_streams.push_back(std::move(stream));
@@ -211,6 +213,8 @@ qint64 ZipWriter::callback(void *self, void *data, quint64 length, int command)
         }
         if (zip_error_code_zip(&s->error) != ZIP_ER_OK)
             return -1;
+        if (*s->tick)
+            (*s->tick)();
         return qint64(written);
     }
     case ZIP_SOURCE_CLOSE:
@@ -239,6 +243,11 @@ qint64 ZipWriter::callback(void *self, void *data, quint64 length, int command)
         zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
+}
+
+void ZipWriter::setTick(Tick tick)
+{
+    m_tick = std::move(tick);
 }
 
 Result<QByteArray> ZipWriter::finish()

@@ -21,6 +21,11 @@ public:
     // Appends the next piece of an entry to its argument; false once the entry is complete.
     using Producer = std::function<bool(QByteArray &)>;
     using ProducerFactory = std::function<Producer()>;
+    // Called on the thread that runs finish() each time libzip takes more of a streamed entry,
+    // so that the caller can see how far its producers have got. (libzip's own progress
+    // callback gives every entry the same share and measures a streamed one against its size
+    // hint, which says little about a workbook whose one big worksheet is most of the work.)
+    using Tick = std::function<void()>;
 
     ZipWriter();
     ~ZipWriter();
@@ -34,6 +39,8 @@ public:
     Status add(const QString &name, ProducerFactory factory, qint64 sizeHint, bool threaded,
                int level);
 
+    void setTick(Tick tick);
+
     Result<QByteArray> finish();
 
 private:
@@ -45,6 +52,7 @@ private:
     zip *m_zip = nullptr;
     std::vector<QByteArray> m_kept;
     std::vector<std::unique_ptr<Stream>> m_streams;
+    Tick m_tick;
     Status m_status;
 };
 

@@ -3,7 +3,9 @@
 #include "spreadsheet/crypto/AgileDescriptor.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace spreadsheet;
 using namespace spreadsheet::crypto;
@@ -37,6 +39,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          [](const testing::TestParamInfo<qsizetype> &info) {
                              return "bytes" + std::to_string(info.param);
                          });
+
+// A package of several megabytes is reported on as it goes, up to the whole of it.
+TEST(EncryptedPackage, ProgressRisesToTheWholePackage)
+{
+    const QByteArray package = cryptotest::pseudoRandomBytes(3 * 1024 * 1024 + 5, 7);
+    std::vector<double> seen;
+    auto encrypted =
+        encryptPackage(package, Password, [&seen](double done) { seen.push_back(done); });
+    ASSERT_TRUE(encrypted.ok()) << qPrintable(encrypted.error().detail);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+}
 
 TEST(EncryptedPackage, SameInputEncryptsDifferentlyEachTime)
 {

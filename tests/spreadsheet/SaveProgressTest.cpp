@@ -1,0 +1,154 @@
+#include "spreadsheet/ProgressMeter.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/xlsx/PackageWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
+
+using namespace spreadsheet;
+
+namespace {
+
+const QString kPassword = QStringLiteral("كلمة-سر");
+
+// Two worksheets, the second a table of numbers and repeated texts.
+std::unique_ptr<Workbook> table(int rows)
+{
+    auto book = std::make_unique<Workbook>();
+    book->addWorksheet(QStringLiteral("الحركات"))
+        ->setValue(1, 1, Value::text(QStringLiteral("رأس")));
+    Worksheet *sheet = book->addWorksheet(QStringLiteral("الأصناف"));
+    for (int row = 1; row <= rows; ++row) {
+        sheet->setValue(row, 1, Value::number(row));
+        sheet->setValue(row, 2, Value::text(QStringLiteral("صنف %1").arg(row % 50)));
+        sheet->setValue(row, 3, Value::number(row * 0.25));
+    }
+    return book;
+}
+
+std::vector<int> savedProgress(Workbook &book, const QString &path, bool encrypted, bool *ok)
+{
+    std::vector<int> seen;
+    book.setSaveProgress([&seen](int permille) { seen.push_back(permille); });
+    *ok = book.saveAs(path, encrypted ? kPassword : QString()).ok();
+    book.setSaveProgress({});
+    return seen;
+}
+
+bool rising(const std::vector<int> &seen)
+{
+    return std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<int>()) == seen.end();
+}
+
+struct SaveCase
+{
+    const char *name;
+    bool encrypted;
+    int rows; // past 10,000 the worksheet is written on a thread of its own
+};
+
+class SaveProgress : public testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(SaveProgress, RisesFromZeroToTheEnd)
+{
+    QTemporaryDir dir;
+    auto book = table(GetParam().rows);
+    bool ok = false;
+    const std::vector<int> seen =
+        savedProgress(*book, dir.filePath(QStringLiteral("zovil.dat")), GetParam().encrypted, &ok);
+
+    ASSERT_TRUE(ok);
+    ASSERT_GE(seen.size(), 5u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_TRUE(rising(seen)) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), ProgressMeter::kEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveProgress,
+    testing::Values(SaveCase{"plainSmall", false, 10}, SaveCase{"encryptedSmall", true, 10},
+                    SaveCase{"plainLarge", false, 60000}, SaveCase{"encryptedLarge", true, 60000}),
+    [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+// A worksheet of several pieces moves the package's progress piece by piece, not only at the
+// start and the end.
+TEST(PackageProgress, MovesWithTheWorksheet)
+{
+    Workbook book;
+    Worksheet *sheet = book.addWorksheet(QStringLiteral("ورقة"));
+    for (int row = 1; row <= 9000; ++row) {
+        for (int column = 1; column <= 20; ++column)
+            sheet->setValue(row, column, Value::number(row * 100.25 + column));
+    }
+    std::vector<double> seen;
+    auto zip = xlsx::PackageWriter::write(book, [&seen](double done) { seen.push_back(done); });
+
+    ASSERT_TRUE(zip.ok());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+    std::vector<double> midway;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(midway),
+                 [](double done) { return done > 0.2 && done < 0.8; });
+    midway.erase(std::unique(midway.begin(), midway.end()), midway.end());
+    EXPECT_GE(midway.size(), 2u) << testing::PrintToString(midway);
+}
+
+struct FailureCase
+{
+    const char *name;
+    bool encrypted;
+    // Prepares the folder and answers a path that cannot be saved to.
+    std::function<QString(const QString &folder)> prepare;
+};
+
+class FailedSaveProgress : public testing::TestWithParam<FailureCase>
+{
+};
+
+// A save that fails after the package is made never reports the end, so a watcher cannot
+// take it for one that succeeded.
+TEST_P(FailedSaveProgress, StopsShortOfTheEnd)
+{
+    QTemporaryDir dir;
+    auto book = table(100);
+    bool ok = true;
+    const std::vector<int> seen =
+        savedProgress(*book, GetParam().prepare(dir.path()), GetParam().encrypted, &ok);
+
+    ASSERT_FALSE(ok);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_TRUE(rising(seen)) << testing::PrintToString(seen);
+    EXPECT_LT(seen.back(), ProgressMeter::kEnd);
+}
+
+QString underAFile(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/file"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return file.fileName() + QStringLiteral("/zovil.dat");
+}
+
+QString folderInPlace(const QString &folder)
+{
+    EXPECT_TRUE(QDir(folder).mkdir(QStringLiteral("zovil.dat")));
+    return folder + QStringLiteral("/zovil.dat");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedSaveProgress,
+    testing::Values(FailureCase{"plainUnderAFile", false, underAFile},
+                    FailureCase{"encryptedUnderAFile", true, underAFile},
+                    FailureCase{"plainFolderInPlace", false, folderInPlace},
+                    FailureCase{"encryptedFolderInPlace", true, folderInPlace}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace

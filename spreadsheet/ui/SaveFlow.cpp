@@ -1,45 +1,17 @@
 #include "spreadsheet/ui/SaveFlow.h"
 
 #include "spreadsheet/Application.h"
-#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/SaveProgressDialog.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <memory>
+#include <optional>
 
 namespace spreadsheet {
 
 namespace {
-
-qint64 usedCells(const Workbook &book)
-{
-    qint64 cells = 0;
-    for (int i = 1; i <= book.worksheetCount(); ++i) {
-        const Worksheet *sheet = book.Worksheets(i);
-        cells += qint64(sheet->lastRow()) * sheet->lastColumn();
-    }
-    return cells;
-}
-
-// The save runs on this thread, so the notice is painted once before it starts and stays until
-// it ends; it cannot be cancelled halfway.
-std::unique_ptr<QProgressDialog> busyNotice(const Workbook &book, QWidget *parent)
-{
-    if (usedCells(book) <= SaveFlow::kBusyCells)
-        return nullptr;
-    auto dialog = std::make_unique<QProgressDialog>(QStringLiteral("جارٍ حفظ المصنف…"), QString(), 0,
-                                                    0, parent);
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setMinimumDuration(0);
-    dialog->setCancelButton(nullptr);
-    dialog->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return dialog;
-}
 
 QString fileName(const Workbook &book)
 {
@@ -52,10 +24,10 @@ bool SaveFlow::save(Workbook *book, QWidget *parent)
 {
     if (!book)
         return false;
-    auto busy = busyNotice(*book, parent);
+    std::optional<SaveProgressDialog> progress(std::in_place, book, parent);
     Status status = book->Save();
     if (!status.ok() && status.error().code == ErrorCode::ChangedOnDisk) {
-        busy.reset();
+        progress.reset();
         const QString question =
             QStringLiteral("غيّر برنامج آخر الملف «%1» منذ فتحه أو حفظه.\n"
                            "هل تريد الكتابة فوقه بالتغييرات الحالية؟ سيضيع ما كتبه البرنامج الآخر.")
@@ -63,10 +35,10 @@ bool SaveFlow::save(Workbook *book, QWidget *parent)
         if (Prompt::ask(parent, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No) != QMessageBox::Yes)
             return false;
-        busy = busyNotice(*book, parent);
+        progress.emplace(book, parent);
         status = book->saveOverwriting();
     }
-    busy.reset();
+    progress.reset();
     if (!status.ok()) {
         Prompt::tell(parent, QMessageBox::Critical, status.error().message());
         return false;

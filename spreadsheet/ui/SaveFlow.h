@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 class QWidget;
 
 namespace spreadsheet {
@@ -16,14 +14,11 @@ enum class QuitAnswer
 };
 
 // Saving as the user sees it: the question when another program changed the file, the run-time
-// error message when a save fails, a busy notice for a big workbook, and the question about
-// unsaved changes before a workbook goes away.
+// error message when a save fails, a progress dialog for a save that takes a while, and the
+// question about unsaved changes before a workbook goes away.
 class SaveFlow
 {
 public:
-    // Above this many cells in the used area a save takes long enough to need a notice.
-    static constexpr qint64 kBusyCells = 200'000;
-
     // Saves to the workbook's file. On a file changed on disk asks whether to overwrite it; on a
     // failure shows the error. True when the file now holds the workbook.
     [[nodiscard]] static bool save(Workbook *book, QWidget *parent);

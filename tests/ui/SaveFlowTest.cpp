@@ -5,12 +5,16 @@
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
+#include "spreadsheet/ui/SaveProgressDialog.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -101,8 +105,8 @@ private slots:
     void failedSaveKeepsChanges();
     void quit_data();
     void quit();
-    void busyNotice_data();
-    void busyNotice();
+    void progressDialog_data();
+    void progressDialog();
 };
 
 void SaveFlowTest::ctrlSSaves_data()
@@ -312,40 +316,83 @@ void SaveFlowTest::quit()
         QCOMPARE(s.onDisk(), Value::text(onDisk));
 }
 
-void SaveFlowTest::busyNotice_data()
+void SaveFlowTest::progressDialog_data()
 {
-    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("delay");
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("small workbook") << 10 << false;
-    QTest::newRow("used area past the limit") << int(SaveFlow::kBusyCells) + 1 << true;
+    QTest::newRow("small workbook") << 10 << SaveProgressDialog::kDefaultDelay << false;
+    // With no delay the dialog comes up at the first step, so it follows the whole save.
+    QTest::newRow("big workbook") << 30000 << 0 << true;
 }
 
-void SaveFlowTest::busyNotice()
+void SaveFlowTest::progressDialog()
 {
-    QFETCH(int, lastRow);
+    QFETCH(int, rows);
+    QFETCH(int, delay);
     QFETCH(bool, shown);
 
-    struct ShowCounter : QObject
+    // Takes the dialog as it comes up and follows its bar from then on.
+    struct Watcher : QObject
     {
         int shown = 0;
+        QPointer<QProgressDialog> dialog;
+        QString label;
+        bool rightToLeft = false;
+        bool applicationModal = false;
+        qsizetype buttons = -1;
+        int maximum = 0;
+        QList<int> values;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            shown += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched);
+            auto *d = qobject_cast<QProgressDialog *>(watched);
+            if (d && event->type() == QEvent::Show) {
+                ++shown;
+                dialog = d;
+                label = d->labelText();
+                rightToLeft = d->layoutDirection() == Qt::RightToLeft;
+                applicationModal = d->windowModality() == Qt::ApplicationModal;
+                buttons = d->findChildren<QPushButton *>().size();
+                maximum = d->maximum();
+                auto *bar = d->findChild<QProgressBar *>();
+                values.append(bar->value());
+                connect(bar, &QProgressBar::valueChanged, this,
+                        [this](int v) { values.append(v); });
+            }
             return false;
         }
-    } counter;
+    } watcher;
 
     Setup s;
-    s.book->Worksheets(1)->setValue(lastRow, 1, Value::number(1));
-    qApp->installEventFilter(&counter);
+    for (int row = 1; row <= rows; ++row) {
+        s.book->Worksheets(1)->setValue(row, 1, Value::number(row));
+        s.book->Worksheets(1)->setValue(row, 2, Value::text(kNew));
+    }
+    SaveProgressDialog::setDelay(delay);
+    qApp->installEventFilter(&watcher);
     const bool saved = s.window->save();
-    qApp->removeEventFilter(&counter);
+    qApp->removeEventFilter(&watcher);
+    SaveProgressDialog::setDelay(SaveProgressDialog::kDefaultDelay);
 
     QVERIFY(saved);
-    QCOMPARE(counter.shown, shown ? 1 : 0);
+    QCOMPARE(watcher.shown, shown ? 1 : 0);
+    QVERIFY(watcher.dialog.isNull()); // gone with the save
     for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
+        QVERIFY(!qobject_cast<QProgressDialog *>(w));
+    if (!shown)
+        return;
+    QCOMPARE(watcher.label, QStringLiteral("جارٍ حفظ المصنف…"));
+    QVERIFY(watcher.rightToLeft);
+    QVERIFY(watcher.applicationModal);
+    QCOMPARE(watcher.buttons, 0);
+    // The bar rose step by step through the save to its end.
+    QVERIFY2(std::is_sorted(watcher.values.begin(), watcher.values.end()),
+             qPrintable(QDebug::toString(watcher.values)));
+    QCOMPARE(watcher.values.last(), watcher.maximum);
+    const int between = int(std::count_if(watcher.values.begin(), watcher.values.end(),
+                                          [&](int v) { return v > 0 && v < watcher.maximum; }));
+    QVERIFY2(between >= 3, qPrintable(QDebug::toString(watcher.values)));
 }
 
 QTEST_MAIN(SaveFlowTest)

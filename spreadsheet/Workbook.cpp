@@ -28,8 +28,8 @@ struct SaveMarks
     int written;
     int replaced;
 };
-constexpr SaveMarks kEncryptedSave{600, 730, 840, 930};
-constexpr SaveMarks kPlainSave{765, 765, 900, 908};
+constexpr SaveMarks kEncryptedSave{625, 740, 840, 930};
+constexpr SaveMarks kPlainSave{780, 780, 905, 913};
 
 QByteArray fileHash(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/SaxParser.h"
 
+#include <cstring>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -115,8 +116,16 @@ int SaxParser::onRead(void *self, char *buffer, int length)
         p->m_sourceFailed = true;
         return -1;
     }
-    if (n > 0)
+    // libxml2's reading mode takes a NUL byte for the end of the input and would let whatever
+    // follows the root pass; no XML document holds one.
+    // Inside a read, a failure must not stop the parser (it would let go of the buffer it is
+    // filling): the read fails instead.
+    p->m_reading = true;
+    if (n > 0 && std::memchr(buffer, 0, size_t(n)))
+        p->fail(QStringLiteral("NUL byte"));
+    else if (n > 0)
         p->received(buffer, n);
+    p->m_reading = false;
     return p->failed() ? -1 : int(n);
 }
 
@@ -177,7 +186,7 @@ void SaxParser::fail(const QString &detail)
 {
     if (m_status)
         m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": ") + detail);
-    if (m_context)
+    if (m_context && !m_reading)
         xmlStopParser(m_context);
 }
 

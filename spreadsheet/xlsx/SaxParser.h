@@ -146,6 +146,7 @@ private:
     const Source *m_source = nullptr;
     bool m_sourceFailed = false;
     bool m_stopped = false;
+    bool m_reading = false;
     Status m_status;
 };
 

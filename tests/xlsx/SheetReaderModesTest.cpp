@@ -118,6 +118,18 @@ TEST_P(SheetReaderModes, PulledInAnyPiecesAsPushedWhole)
     }
 }
 
+// More than the reader takes before the cell data: refused in the middle of a read.
+TEST(SheetReaderModesLimits, HeadBeyondTheLimitIsRefused)
+{
+    const QByteArray xml = QByteArray(kDecl) + kRoot + "<!--" + QByteArray(65 << 20, 'x') +
+                           "--><sheetData/></worksheet>";
+    for (const qsizetype piece : {qsizetype(0), qsizetype(1) << 20}) {
+        const Outcome out = readSheet(xml, piece);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.detail.contains(QLatin1String("no sheetData"))) << out.detail.toStdString();
+    }
+}
+
 const char *kPlainRows =
     "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
     "<c r=\"B1\"><v>12.5</v></c><c r=\"C1\" t=\"b\"><v>1</v></c></row>\n"
@@ -167,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"lessThanInAValue", sheetXml("<row r=\"1\" x=\"<\"><c><v>1</v></c></row>"), false},
         ModeCase{"badNumber", sheetXml("<row r=\"1\"><c><v>1x</v></c></row>"), false},
         ModeCase{"garbageAfterTheRoot", sheetXml("", "</sheetData></worksheet><x/>"), false},
+        ModeCase{"nulAfterTheRoot", sheetXml("", "</sheetData></worksheet>") + QByteArray(3, 0),
+                 false},
+        ModeCase{"nulAfterTheRootFromLibxml2",
+                 sheetXml("<row r=\"1\"><!-- c --></row>", "</sheetData></worksheet>") +
+                     QByteArray(3, 0),
+                 false},
         ModeCase{"tailNotClosed", sheetXml("<row r=\"1\"><c><v>1</v></c></row>", "</sheetData>"),
                  false}),
     [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });

@@ -41,6 +41,7 @@ enum class Entry
 {
     Typed,  // one key event per character (a surrogate pair in one), as an input method sends
     Pasted, // Ctrl+V from the clipboard
+    PastedTooLong, // the box's usual text typed, then a paste over it that the box refuses
 };
 
 struct Cell
@@ -88,7 +89,26 @@ QString repeated(const QString &piece, qsizetype size)
 const QString kDone = QStringLiteral("تمت العملية بنجاح");
 const QString kEdited = QStringLiteral("تم التعديل بنجاح");
 constexpr qsizetype kPaste = 100'000;
-constexpr qsizetype kBoxLimit = 32'767; // a box's default maximum length, and a cell's
+constexpr qsizetype kBoxLimit = 32'767; // the longest text a cell holds
+
+// What a posting, a new item or a header edit puts in the boxes the input does not go into.
+QString usualText(Box box)
+{
+    switch (box) {
+    case Box::Date:
+        return QStringLiteral("2024/01/05");
+    case Box::Code:
+    case Box::NewCode:
+        return box == Box::Code ? QStringLiteral("1001") : QStringLiteral("3001");
+    case Box::Incoming:
+        return QStringLiteral("5");
+    case Box::NewName:
+        return QStringLiteral("ملح");
+    case Box::Header:
+        return QStringLiteral("مخزن");
+    }
+    return {};
+}
 
 } // namespace
 
@@ -112,6 +132,12 @@ private:
 void BadInputTest::enter(QWidget *box, const QString &text, Entry how)
 {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (how == Entry::PastedTooLong) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents(); // the refusal is told once the box has undone it
+        return;
+    }
     if (how == Entry::Pasted) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -131,30 +157,34 @@ void BadInputTest::enter(QWidget *box, const QString &text, Entry how)
 // Everything else a posting, a new item or a header edit needs, then the input, then the button.
 void BadInputTest::fill(Form2 &f, Box box, const QString &text, Entry how)
 {
+    const auto into = [&](QWidget *w, Box b) {
+        if (b != box) {
+            enter(w, usualText(b), Entry::Typed);
+            return;
+        }
+        if (how == Entry::PastedTooLong)
+            enter(w, usualText(b), Entry::Typed);
+        enter(w, text, how);
+    };
     switch (box) {
     case Box::Date:
     case Box::Code:
     case Box::Incoming:
-        enter(f.Combo1, box == Box::Code ? text : QStringLiteral("1001"),
-              box == Box::Code ? how : Entry::Typed);
-        enter(f.Text4, box == Box::Date ? text : QStringLiteral("2024/01/05"),
-              box == Box::Date ? how : Entry::Typed);
-        enter(f.Text7, box == Box::Incoming ? text : QStringLiteral("5"),
-              box == Box::Incoming ? how : Entry::Typed);
+        into(f.Combo1, Box::Code);
+        into(f.Text4, Box::Date);
+        into(f.Text7, Box::Incoming);
         QTest::mouseClick(f.Command3, Qt::LeftButton);
         break;
     case Box::NewCode:
     case Box::NewName:
         QTest::mouseClick(f.Command9, Qt::LeftButton);
-        enter(f.Text10, box == Box::NewCode ? text : QStringLiteral("3001"),
-              box == Box::NewCode ? how : Entry::Typed);
-        enter(f.Text11, box == Box::NewName ? text : QStringLiteral("ملح"),
-              box == Box::NewName ? how : Entry::Typed);
+        into(f.Text10, Box::NewCode);
+        into(f.Text11, Box::NewName);
         QTest::mouseClick(f.Command10, Qt::LeftButton);
         break;
     case Box::Header:
         QTest::mouseClick(f.Command8, Qt::LeftButton);
-        enter(f.Text2, text, how);
+        into(f.Text2, Box::Header);
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         break;
     }
@@ -192,10 +222,13 @@ void BadInputTest::boxes_data()
     const QString mixed = QStringLiteral("\u200Fمخزن") + QChar(0x01) + QChar(0xD800);
     const QString letters = repeated(QStringLiteral("بضاعة 0123456789 "), kPaste);
     const QString digits = repeated(QStringLiteral("1"), kPaste);
-    // A character outside the basic plane across the box's limit.
-    const QString pairAtLimit = repeated(QStringLiteral("x"), kBoxLimit - 1) +
-                                QStringLiteral("\U0001F600") +
-                                repeated(QStringLiteral("y"), kPaste - kBoxLimit - 1);
+    // A character outside the basic plane across a cell's limit, and one that just fits.
+    const QString pairAcrossLimit = repeated(QStringLiteral("x"), kBoxLimit - 1) +
+                                    QStringLiteral("\U0001F600") +
+                                    repeated(QStringLiteral("y"), kPaste - kBoxLimit - 1);
+    const QString pairAtLimit =
+        repeated(QStringLiteral("x"), kBoxLimit - 2) + QStringLiteral("\U0001F600");
+    const QString tooLong = spreadsheet::Error{ErrorCode::TextTooLong, {}}.message();
 
     QTest::newRow("control characters typed in the date")
         << Box::Date << Entry::Typed << controls << text(QStringLiteral("abcde")) << QString()
@@ -247,20 +280,22 @@ void BadInputTest::boxes_data()
     QTest::newRow("text that reads as an escape")
         << Box::Date << Entry::Typed << QStringLiteral("_x0041_") << text(QStringLiteral("_x0041_"))
         << QString() << QStringList{kDone};
+    // A paste longer than a cell holds is refused whole: the box keeps its text, the user is
+    // told, and the posting goes on with what the box shows.
     QTest::newRow("100,000 characters pasted in the date")
-        << Box::Date << Entry::Pasted << letters << text(letters.left(kBoxLimit)) << QString()
-        << QStringList{kDone};
+        << Box::Date << Entry::PastedTooLong << letters << text(usualText(Box::Date)) << QString()
+        << QStringList{tooLong, kDone};
     QTest::newRow("100,000 characters pasted in a new item's name")
-        << Box::NewName << Entry::Pasted << letters << text(letters.left(kBoxLimit)) << QString()
-        << QStringList{kDone};
+        << Box::NewName << Entry::PastedTooLong << letters << text(usualText(Box::NewName))
+        << QString() << QStringList{tooLong, kDone};
     QTest::newRow("100,000 digits pasted as a quantity")
-        << Box::Incoming << Entry::Pasted << digits << text(digits.left(kBoxLimit)) << QString()
-        << QStringList{spreadsheet::Error{ErrorCode::Overflow, {}}.message(), kDone};
-    // The box cuts the paste at 32,767 UTF-16 units, here between the two halves of a pair: the
-    // cell keeps the lone first half, and the file holds it escaped.
+        << Box::Incoming << Entry::PastedTooLong << digits << Value::number(5) << QString()
+        << QStringList{tooLong, kDone};
     QTest::newRow("100,000 characters pasted, a pair across the limit")
-        << Box::NewCode << Entry::Pasted << pairAtLimit << text(pairAtLimit.left(kBoxLimit))
-        << repeated(QStringLiteral("x"), kBoxLimit - 1) + QStringLiteral("_xD83D_")
+        << Box::NewName << Entry::PastedTooLong << pairAcrossLimit << text(usualText(Box::NewName))
+        << QString() << QStringList{tooLong, kDone};
+    QTest::newRow("a pair ending at the limit pasted whole")
+        << Box::NewName << Entry::Pasted << pairAtLimit << text(pairAtLimit) << QString()
         << QStringList{kDone};
     QTest::newRow("marks, a control character and a lone surrogate pasted in a header text")
         << Box::Header << Entry::Pasted << mixed << text(mixed)
@@ -316,6 +351,11 @@ void BadInputTest::boxes()
              errors.constData());
     const QJsonObject read =
         QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(key).toObject();
+    if (stored.isNumber()) {
+        QCOMPARE(read.value(QStringLiteral("type")).toString(), QStringLiteral("number"));
+        QCOMPARE(read.value(QStringLiteral("value")).toDouble(), stored.asNumber());
+        return;
+    }
     QVERIFY(stored.isText());
     QCOMPARE(read.value(QStringLiteral("type")).toString(), QStringLiteral("text"));
     QCOMPARE(fromUnits(read.value(QStringLiteral("units")).toArray()),

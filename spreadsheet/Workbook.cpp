@@ -3,12 +3,12 @@
 #include "spreadsheet/CellObserver.h"
 #include "spreadsheet/ProgressMeter.h"
 #include "spreadsheet/crypto/AtomicFile.h"
+#include "spreadsheet/crypto/Digest.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -36,9 +36,7 @@ QByteArray fileHash(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
+    return crypto::Digest(crypto::HashAlgorithm::Sha256).hash(f);
 }
 
 } // namespace
@@ -89,7 +87,7 @@ Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QStr
     wb.m_path = info.absoluteFilePath();
     wb.m_password = password;
     wb.m_encrypted = encrypted;
-    wb.m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    wb.m_diskHash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash({bytes});
     return book;
 }
 
@@ -199,7 +197,7 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     if (Status s = crypto::saveAtomically(path, bytes, verify); !s)
         return s;
     meter.report(marks.replaced);
-    m_diskHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    m_diskHash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash({bytes});
     m_saved = true;
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)

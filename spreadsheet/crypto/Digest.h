@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 struct evp_md_ctx_st;
+class QIODevice;
 
 namespace spreadsheet::crypto {
 
@@ -25,6 +26,8 @@ public:
 
     // The hash of the concatenated parts.
     QByteArray hash(std::initializer_list<QByteArrayView> parts);
+    // The hash of what the device gives from its position to its end; empty when it fails.
+    QByteArray hash(QIODevice &device);
     // The same into a buffer of size() bytes, without allocating.
     void hashInto(std::initializer_list<QByteArrayView> parts, unsigned char *out);
 

@@ -1,9 +1,9 @@
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/crypto/Digest.h"
 #include "spreadsheet/recovery/JournalCipher.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
@@ -46,10 +46,10 @@ Registry &registry()
 QByteArray fileHash(const QString &path)
 {
     QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        return QByteArray(JournalFormat::FileHashSize, '\0');
-    return hash.result();
+    QByteArray hash;
+    if (f.open(QIODevice::ReadOnly))
+        hash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash(f);
+    return hash.isEmpty() ? QByteArray(JournalFormat::FileHashSize, '\0') : hash;
 }
 
 bool syncData(QFileDevice &file)

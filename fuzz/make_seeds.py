@@ -68,6 +68,22 @@ def main():
     put("package", "stored-not-deflated.xlsx", rezip(book, lambda n, b: b, zipfile.ZIP_STORED))
     put("package", "empty-zip.xlsx", b"PK\x05\x06" + b"\x00" * 18)
 
+    # Worksheet parts, each behind the byte that picks the reader's piece size: openpyxl's, and
+    # rows in the plain form with the unusual turns the scanner leaves to libxml2.
+    with zipfile.ZipFile(io.BytesIO(book)) as z:
+        put("sheet", "openpyxl-sheet1.bin", b"\x00" + z.read("xl/worksheets/sheet1.xml"))
+    head = (b'<?xml version="1.0" encoding="UTF-8"?>\n<worksheet xmlns="http://schemas.'
+            b'openxmlformats.org/spreadsheetml/2006/main" xmlns:x14ac="urn:x14ac">'
+            b'<dimension ref="A1:C3"/><sheetData>')
+    tail = b'</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75"/></worksheet>'
+    rows = (b'<row r="1" spans="1:3" x14ac:dyDescent="0.25"><c r="A1" s="1" t="s"><v>0</v></c>'
+            b'<c r="B1"><v>12.5</v></c><c r="C1" t="b"><v>1</v></c></row>\n'
+            b"<row r='2' ht='20'><c r=\"A2\" t=\"e\"><v>#N/A</v></c><c r=\"B2\" s=\"2\"/><c><v/></c></row>")
+    unusual = (b'<row r="4"><c t="str"><f>A1</f><v>a &amp; b</v></c></row><!-- note -->'
+               b'<row r="5"><c t="inlineStr"><is><t><![CDATA[<x>]]></t></is></c></row>')
+    put("sheet", "plain-rows.bin", b"\x07" + head + rows + tail)
+    put("sheet", "then-unusual.bin", b"\x21" + head + rows + unusual + tail)
+
     for name in ("agile-officecrypto.xlsx", "standard-officecrypto.xlsx"):
         shutil.copy(os.path.join(CRYPTO_DATA, name), os.path.join(SEEDS, "container", name))
 

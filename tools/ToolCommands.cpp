@@ -2,6 +2,7 @@
 
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
 #include "workbook/StarterWorkbook.h"
@@ -69,6 +70,11 @@ int ToolCommands::newWorkbook(const QString &path, bool force)
 {
     if (QFileInfo::exists(path) && !force)
         return fail(QStringLiteral("%1: already exists (use --force to replace it)").arg(path));
+    // A copy of the program may have the file open, or be saving it: write only while holding
+    // the same one-writer lock.
+    spreadsheet::recovery::WorkbookLock lock(path);
+    if (spreadsheet::Status s = lock.tryLock(); !s)
+        return fail(s.error().message());
     auto book = StarterWorkbook::create();
     if (spreadsheet::Status s = book->saveAs(path, m_password); !s)
         return fail(s.error().message());
@@ -215,6 +221,9 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
 
 int ToolCommands::changePassword(const QString &path)
 {
+    spreadsheet::recovery::WorkbookLock lock(path);
+    if (spreadsheet::Status s = lock.tryLock(); !s)
+        return fail(s.error().message());
     auto book = spreadsheet::Workbook::open(path, m_password);
     if (!book)
         return fail(book.error().message());

@@ -22,12 +22,13 @@ namespace {
 constexpr qint64 WriteChunk = 1 << 20;
 
 // A save's temporary file is hidden beside the file it replaces and named after it, with six
-// letters QTemporaryFile picks in place of the X's.
+// letters QTemporaryFile picks in place of the X's. "saving-" keeps it apart from a user's own
+// hidden copies (".zovil.dat.backup"), which the clean-up must never take for one.
 const QLatin1StringView RandomPart("XXXXXX");
 
 QString temporaryPrefix(const QFileInfo &target)
 {
-    return QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".saving-");
 }
 
 bool isTemporaryOf(const QString &name, const QString &prefix)

@@ -256,23 +256,25 @@ struct Beside
 };
 
 const Beside kBeside[] = {
-    {".zovil.dat.AbCdEf", Beside::File, true},
-    {".zovil.dat.qwerty", Beside::File, true},
+    {".zovil.dat.saving-AbCdEf", Beside::File, true},
+    {".zovil.dat.saving-qwerty", Beside::File, true},
+    {".zovil.dat.backup", Beside::File, false}, // a user's own hidden copy
+    {".zovil.dat.AbCdEf", Beside::File, false},
     {"zovil.dat.lock", Beside::File, false},
     {"zovil.dat.journal", Beside::File, false},
     {"zovil.dat.journal.new", Beside::File, false},
     {"zovil.dat.journal.20240105-101500", Beside::File, false}, // set aside: a user's postings
-    {"zovil.dat.AbCdEf", Beside::File, false},
-    {".zovil.dat.AbCdE", Beside::File, false},
-    {".zovil.dat.AbCdEfG", Beside::File, false},
-    {".zovil.dat.AbC1Ef", Beside::File, false},
-    {".zovil.dat.Ab-dEf", Beside::File, false},
-    {".zovil.dat.\u00C4bCdEf", Beside::File, false},
+    {"zovil.dat.saving-AbCdEf", Beside::File, false},
+    {".zovil.dat.saving-AbCdE", Beside::File, false},
+    {".zovil.dat.saving-AbCdEfG", Beside::File, false},
+    {".zovil.dat.saving-AbC1Ef", Beside::File, false},
+    {".zovil.dat.saving-Ab-dEf", Beside::File, false},
+    {".zovil.dat.saving-\u00C4bCdEf", Beside::File, false},
     {".zovil.dat.journal", Beside::File, false},
-    {".Zovil.dat.AbCdEf", Beside::File, false},
-    {".other.dat.AbCdEf", Beside::File, false},
-    {".zovil.dat.QwErTy", Beside::Folder, false},
-    {".zovil.dat.LnKaBc", Beside::Link, false},
+    {".Zovil.dat.saving-AbCdEf", Beside::File, false},
+    {".other.dat.saving-AbCdEf", Beside::File, false},
+    {".zovil.dat.saving-QwErTy", Beside::Folder, false},
+    {".zovil.dat.saving-LnKaBc", Beside::Link, false},
 };
 
 // Leftovers of killed saves go, and nothing else beside the workbook does.

@@ -214,7 +214,7 @@ void Form1Test::leftoverSaves()
 {
     QFETCH(bool, heldElsewhere);
     write({{{"a2", "مخزن"}, {"b2", "1001"}}, kMovements}, Settings::password(m_dir->path()));
-    const QString leftover = m_dir->filePath(QStringLiteral(".zovil.dat.AbCdEf"));
+    const QString leftover = m_dir->filePath(QStringLiteral(".zovil.dat.saving-AbCdEf"));
     const QString setAside = path() + QStringLiteral(".journal.20240105-101500");
     for (const QString &name : {leftover, setAside}) {
         QFile file(name);

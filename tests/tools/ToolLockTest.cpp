@@ -1,0 +1,83 @@
+// The commands that write a workbook hold its one-writer lock: while a copy of the program has
+// the file open they refuse and leave it byte for byte; once it is free they go through.
+#include "spreadsheet/Error.h"
+#include "spreadsheet/ErrorCode.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("old secret"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MAKHZAN_TOOL), arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60'000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct WriteCase
+{
+    const char *name;
+    QStringList arguments; // the file's path follows
+    QByteArray input;
+};
+
+class ToolWrites : public ::testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(ToolWrites, RefusedWhileTheProgramHoldsTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    ASSERT_EQ(tool({QStringLiteral("new"), path}).exitCode, 0);
+    const QByteArray before = contents(path);
+
+    {
+        spreadsheet::recovery::WorkbookLock program(path);
+        ASSERT_TRUE(program.tryLock().ok());
+        const ToolRun refused = tool(GetParam().arguments + QStringList{path}, GetParam().input);
+        EXPECT_EQ(refused.exitCode, 1);
+        const QString locked =
+            spreadsheet::Error{spreadsheet::ErrorCode::Locked, {}}.message();
+        EXPECT_TRUE(refused.errors.contains(locked)) << refused.errors.toStdString();
+        EXPECT_EQ(contents(path), before);
+    }
+
+    const ToolRun done = tool(GetParam().arguments + QStringList{path}, GetParam().input);
+    EXPECT_EQ(done.exitCode, 0) << done.errors.toStdString();
+    EXPECT_NE(contents(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolWrites,
+    ::testing::Values(WriteCase{"passwd", {QStringLiteral("passwd")}, "new secret\n"},
+                      WriteCase{
+                          "newForce", {QStringLiteral("new"), QStringLiteral("--force")}, {}}),
+    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,26 +1,14 @@
 // A worksheet part read from a source goes through the reader's own row scanner, which hands
 // anything unusual back to libxml2; pushed in chunks it is read by libxml2 alone. Both must
 // give the same cells, row formats, head and tail, or fail alike, whatever the source's pieces.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
-#include "spreadsheet/xlsx/Package.h"
-#include "spreadsheet/xlsx/SheetReader.h"
+#include "tests/xlsx/SheetReadOutcome.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
+using sheetread::Outcome;
 
 namespace {
-
-struct Outcome
-{
-    bool ok = false;
-    QString detail;
-    std::vector<QString> cells; // "row,column,style,formula: value"
-    std::vector<std::pair<int, QByteArray>> rowFormats;
-    QByteArray head, tail;
-};
 
 constexpr const char *kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char *kRoot =
@@ -34,59 +22,6 @@ QByteArray sheetXml(const char *rows,
                                         "header=\"0.3\" footer=\"0.3\"/></worksheet>")
 {
     return QByteArray(kDecl) + kRoot + "<dimension ref=\"A1:C3\"/><sheetData>" + rows + after;
-}
-
-// piece 0: pushed to libxml2 in one chunk; otherwise pulled in pieces of that size.
-Outcome readSheet(const QByteArray &xml, qsizetype piece)
-{
-    Workbook book;
-    Worksheet *sheet = book.addWorksheet(QStringLiteral("A"));
-    const std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
-                                      book.strings().intern(QStringLiteral("second"))};
-    xlsx::Package::Sheet record;
-    xlsx::SheetReader::Budget budget;
-    xlsx::SheetReader reader(QStringLiteral("sheet1.xml"), *sheet, book.strings(), shared, record,
-                             budget);
-    Status status;
-    if (piece == 0) {
-        status = reader.read(xml.constData(), xml.size());
-        if (status)
-            status = reader.end();
-    } else {
-        qsizetype at = 0;
-        status = reader.read([&](char *buffer, qsizetype capacity) -> qsizetype {
-            // libxml2 takes the XML declaration from its first read, as a real source gives it.
-            const qsizetype n = std::min({capacity, at == 0 ? capacity : piece, xml.size() - at});
-            std::memcpy(buffer, xml.constData() + at, size_t(n));
-            at += n;
-            return n;
-        });
-    }
-    Outcome out;
-    out.ok = status.ok();
-    if (!out.ok) {
-        out.detail = status.error().detail;
-        return out;
-    }
-    for (int r = 1; r <= sheet->lastRow(); ++r) {
-        for (int c = 1; c <= sheet->lastColumn(); ++c) {
-            const Value v = sheet->value(r, c);
-            const QByteArray f = sheet->formulaXml(r, c);
-            if (v.isEmpty() && sheet->style(r, c) == 0 && f.isEmpty())
-                continue;
-            out.cells.push_back(QStringLiteral("%1,%2,%3,%4: %5")
-                                    .arg(r)
-                                    .arg(c)
-                                    .arg(sheet->style(r, c))
-                                    .arg(QString::fromUtf8(f))
-                                    .arg(v.isError() ? v.asText() : v.toText()));
-        }
-    }
-    for (const auto &f : record.rowFormats)
-        out.rowFormats.emplace_back(f.row, f.attributes);
-    out.head = record.head;
-    out.tail = record.tail;
-    return out;
 }
 
 struct ModeCase
@@ -103,11 +38,11 @@ class SheetReaderModes : public ::testing::TestWithParam<ModeCase>
 TEST_P(SheetReaderModes, PulledInAnyPiecesAsPushedWhole)
 {
     const ModeCase &c = GetParam();
-    const Outcome pushed = readSheet(c.xml, 0);
+    const Outcome pushed = sheetread::read(c.xml, 0);
     EXPECT_EQ(pushed.ok, c.ok) << pushed.detail.toStdString();
     for (const qsizetype piece : {qsizetype(1) << 20, qsizetype(7), qsizetype(1)}) {
         SCOPED_TRACE(piece);
-        const Outcome pulled = readSheet(c.xml, piece);
+        const Outcome pulled = sheetread::read(c.xml, piece);
         ASSERT_EQ(pulled.ok, pushed.ok) << pulled.detail.toStdString();
         if (!pushed.ok)
             continue;
@@ -124,7 +59,7 @@ TEST(SheetReaderModesLimits, HeadBeyondTheLimitIsRefused)
     const QByteArray xml = QByteArray(kDecl) + kRoot + "<!--" + QByteArray(65 << 20, 'x') +
                            "--><sheetData/></worksheet>";
     for (const qsizetype piece : {qsizetype(0), qsizetype(1) << 20}) {
-        const Outcome out = readSheet(xml, piece);
+        const Outcome out = sheetread::read(xml, piece);
         EXPECT_FALSE(out.ok);
         EXPECT_TRUE(out.detail.contains(QLatin1String("no sheetData"))) << out.detail.toStdString();
     }

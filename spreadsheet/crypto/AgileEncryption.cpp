@@ -152,20 +152,37 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     }
 
     // A chunk is checked while still encrypted and then decrypted where it lies; the check
-    // covers the stream as stored, size and padding included.
+    // covers the stream as stored, size and padding included. While one chunk is decrypted the
+    // next one goes through the check on a second thread.
     SegmentCipher segments(AesCipher::Direction::Decrypt, d.keyData.hash, secretKey, d.keyData.salt,
                            blockSize);
     wipe(secretKey);
     char *data = encryptedPackage.data();
-    bool ok = !integrity || integrity->update(QByteArrayView(data, SizePrefix));
+    const auto check = [&integrity, data, stored](qsizetype offset) {
+        return !integrity || integrity->update(QByteArrayView(data + SizePrefix + offset,
+                                                              qMin(Chunk, stored - offset)));
+    };
+    const bool parallel = integrity && stored > 2 * Chunk;
+    bool ok = (!integrity || integrity->update(QByteArrayView(data, SizePrefix))) &&
+              (stored == 0 || check(0));
     for (qsizetype offset = 0; ok && offset < stored; offset += Chunk) {
+        const qsizetype next = offset + Chunk;
+        std::future<bool> pending;
+        if (parallel && next < stored) {
+            try {
+                pending = std::async(std::launch::async, check, next);
+            } catch (const std::system_error &) {
+                // no thread to be had: checked below, here
+            }
+        }
         char *chunk = data + SizePrefix + offset;
-        const qsizetype length = qMin(Chunk, stored - offset);
-        if (integrity)
-            ok = integrity->update(QByteArrayView(chunk, length));
-        const qsizetype toDecrypt = qMin(length, paddedSize - offset);
-        if (ok && toDecrypt > 0)
+        const qsizetype toDecrypt = qMin(qMin(Chunk, stored - offset), paddedSize - offset);
+        if (toDecrypt > 0)
             ok = segments.run(chunk, chunk, toDecrypt, offset / SegmentCipher::SegmentSize);
+        if (next < stored) {
+            const bool checked = pending.valid() ? pending.get() : check(next);
+            ok = checked && ok;
+        }
     }
     if (integrity) {
         const QByteArray actual = integrity->final();

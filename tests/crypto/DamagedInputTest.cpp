@@ -202,6 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Single-byte changes and cuts anywhere in a file: each gives the package back unchanged or
 // a reading error, never a crash or a hang.
+// A package of several chunks is checked on a second thread while the one before is decrypted:
+// a flipped byte anywhere in the stream is still found, and an intact one decrypts whole.
+TEST(DamagedInput, ManyChunksAreCheckedEachOne)
+{
+    const QByteArray plain = cryptotest::pseudoRandomBytes(3'500'000, 7);
+    const AgileEncryption::Streams streams =
+        cryptotest::agileStreams(plain, Password, {HashAlgorithm::Sha512, 256, 1000});
+    auto opened = decryptPackage(
+        cryptotest::compoundFile(streams.encryptionInfo, streams.encryptedPackage), Password);
+    ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().detail);
+    EXPECT_EQ(opened.value(), plain);
+    const qsizetype chunk = 256 * 4096;
+    for (const qsizetype at : {qsizetype(8), 8 + chunk - 1, 8 + chunk, 8 + 2 * chunk + 5,
+                               streams.encryptedPackage.size() - 1}) {
+        SCOPED_TRACE(at);
+        auto damaged = decryptPackage(
+            cryptotest::compoundFile(streams.encryptionInfo, flipped(streams.encryptedPackage, at)),
+            Password);
+        EXPECT_EQ(damaged.error().code, ErrorCode::DamagedFile);
+    }
+}
+
 TEST(DamagedInput, RandomMutationsNeverCrash)
 {
     const QByteArray file = intact();

@@ -116,10 +116,9 @@ int SaxParser::onRead(void *self, char *buffer, int length)
         p->m_sourceFailed = true;
         return -1;
     }
-    // libxml2's reading mode takes a NUL byte for the end of the input and would let whatever
-    // follows the root pass; no XML document holds one.
-    // Inside a read, a failure must not stop the parser (it would let go of the buffer it is
-    // filling): the read fails instead.
+    // Inside a read a failure must not stop the parser (it would let go of the buffer it is
+    // filling): the read fails instead. A NUL byte fails it too: libxml2's reading mode takes
+    // one for the end of the input and would let whatever follows the root pass.
     p->m_reading = true;
     if (n > 0 && std::memchr(buffer, 0, size_t(n)))
         p->fail(QStringLiteral("NUL byte"));

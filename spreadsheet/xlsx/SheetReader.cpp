@@ -314,6 +314,14 @@ Status SheetReader::readCellData(const Source &source)
     m_rest = QByteArray();
     qsizetype at = 0; // where the next row starts
     bool sourceDone = false;
+    // Appends up to a piece from the source: its size, 0 at the end, -1 on failure.
+    const auto readMore = [&source](QByteArray &into) {
+        const qsizetype old = into.size();
+        into.resize(old + kReadPiece);
+        const qsizetype n = source(into.data() + old, kReadPiece);
+        into.resize(old + std::max<qsizetype>(n, 0));
+        return n;
+    };
     for (;;) {
         const char *p = buffer.constData() + at;
         const char *end = buffer.constData() + buffer.size();
@@ -336,25 +344,17 @@ Status SheetReader::readCellData(const Source &source)
             return fallBack(buffer.mid(at), source);
         buffer.remove(0, at);
         at = 0;
-        const qsizetype old = buffer.size();
-        buffer.resize(old + kReadPiece);
-        const qsizetype n = source(buffer.data() + old, kReadPiece);
+        const qsizetype n = readMore(buffer);
         if (n < 0)
             return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": unreadable"));
-        buffer.resize(old + n);
         sourceDone = n == 0;
     }
     // What follows the cell data is kept as it came, and must be well-formed with the head.
     m_record.tail = buffer.mid(at);
-    for (;;) {
-        const qsizetype old = m_record.tail.size();
-        m_record.tail.resize(old + kReadPiece);
-        const qsizetype n = source(m_record.tail.data() + old, kReadPiece);
-        m_record.tail.resize(old + std::max<qsizetype>(n, 0));
+    for (qsizetype n = 1; n != 0;) {
+        n = readMore(m_record.tail);
         if (n < 0)
             return Status(ErrorCode::DamagedFile, partName() + QLatin1String(": unreadable"));
-        if (n == 0)
-            break;
     }
     m_tailDone = true;
     m_phase = Phase::Tail;
@@ -368,21 +368,18 @@ SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
 {
     m_events.clear();
     m_slots.clear();
+    // What the scan stops for when a tag is not there: more bytes, or libxml2.
+    const auto stoppedBy = [](Match m) { return m == Match::Short ? Scan::More : Scan::Unusual; };
     const char *p = skipBlanks(at, end);
     if (end - p < 2)
         return Scan::More;
     if (*p != '<')
         return Scan::Unusual;
     if (p[1] == '/') {
-        switch (endTag(p, end, "sheetData")) {
-        case Match::Yes:
-            at = p;
-            return Scan::End;
-        case Match::Short:
-            return Scan::More;
-        case Match::No:
-            return Scan::Unusual;
-        }
+        if (const Match m = endTag(p, end, "sheetData"); m != Match::Yes)
+            return stoppedBy(m);
+        at = p;
+        return Scan::End;
     }
     auto startTag = [&](std::string_view name) {
         const Match m = matches(p + 1, end, name);
@@ -393,8 +390,8 @@ SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
             return Match::Short;
         return blank(*after) || *after == '>' || *after == '/' ? Match::Yes : Match::No;
     };
-    if (Match m = startTag("row"); m != Match::Yes)
-        return m == Match::Short ? Scan::More : Scan::Unusual;
+    if (const Match m = startTag("row"); m != Match::Yes)
+        return stoppedBy(m);
     p += 4;
     bool selfClosing = false;
     if (Scan s = scanAttributes(p, end, Event::StartRow, selfClosing); s != Scan::Row)
@@ -411,19 +408,14 @@ SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
         if (p[0] != '<')
             return Scan::Unusual;
         if (p[1] == '/') {
-            switch (endTag(p, end, "row")) {
-            case Match::Yes:
-                m_events.push_back({Event::EndRow});
-                at = p;
-                return Scan::Row;
-            case Match::Short:
-                return Scan::More;
-            case Match::No:
-                return Scan::Unusual;
-            }
+            if (const Match m = endTag(p, end, "row"); m != Match::Yes)
+                return stoppedBy(m);
+            m_events.push_back({Event::EndRow});
+            at = p;
+            return Scan::Row;
         }
-        if (Match m = startTag("c"); m != Match::Yes)
-            return m == Match::Short ? Scan::More : Scan::Unusual;
+        if (const Match m = startTag("c"); m != Match::Yes)
+            return stoppedBy(m);
         p += 2;
         if (Scan s = scanAttributes(p, end, Event::StartCell, selfClosing); s != Scan::Row)
             return s;
@@ -438,9 +430,8 @@ SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
             if (p[0] != '<')
                 return Scan::Unusual;
             if (p[1] == '/') {
-                const Match m = endTag(p, end, "c");
-                if (m != Match::Yes)
-                    return m == Match::Short ? Scan::More : Scan::Unusual;
+                if (const Match m = endTag(p, end, "c"); m != Match::Yes)
+                    return stoppedBy(m);
                 m_events.push_back({Event::EndCell});
                 break;
             }
@@ -464,9 +455,8 @@ SheetReader::Scan SheetReader::scanRow(const char *&at, const char *end)
                     return Scan::Unusual;
             }
             p = close;
-            const Match m = endTag(p, end, "v");
-            if (m != Match::Yes)
-                return m == Match::Short ? Scan::More : Scan::Unusual;
+            if (const Match m = endTag(p, end, "v"); m != Match::Yes)
+                return stoppedBy(m);
             m_events.push_back({Event::StartValue});
             if (close > text)
                 m_events.push_back({Event::Text, 0, int(close - text), text});

@@ -56,6 +56,8 @@ public:
     Result<QByteArray> toPackage() const;
     // Whether the file on disk is still the one this workbook was read from or last saved to.
     bool fileUnchangedOnDisk() const;
+    // SHA-256 of the file's bytes as this workbook read or last wrote them; empty when none.
+    const QByteArray &diskHash() const { return m_diskHash; }
     // Watches the saves that follow until replaced; an empty function stops the reports.
     void setSaveProgress(SaveProgress progress) { m_saveProgress = std::move(progress); }
 

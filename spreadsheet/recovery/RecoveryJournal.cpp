@@ -187,7 +187,8 @@ Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
     if (workbookPath.isEmpty())
         return Error{ErrorCode::FileMissing, QStringLiteral("workbook has no file")};
     std::unique_ptr<RecoveryJournal> journal(new RecoveryJournal(book, journalPath(workbookPath)));
-    const QByteArray hash = fileHash(workbookPath);
+    // The workbook hashed the file as it read it: no need to read it all again.
+    const QByteArray hash = book.diskHash().isEmpty() ? fileHash(workbookPath) : book.diskHash();
 
     Error error;
     const auto bytes = readJournal(journal->m_path, error);

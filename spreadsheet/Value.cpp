@@ -164,12 +164,23 @@ bool isBlank(QChar c)
 // The plain number in `text` rewritten with Western digits and a full stop, or empty.
 QByteArray normalisedNumber(QStringView text)
 {
-    qsizetype i = 0, end = text.size();
+    const NumberScan scan = scanNumber(text);
+    qsizetype end = scan.end;
+    while (end < text.size() && isBlank(text[end]))
+        ++end;
+    return end == text.size() ? scan.normalised : QByteArray();
+}
+
+} // namespace
+
+NumberScan scanNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype end = text.size();
     while (i < end && isBlank(text[i]))
         ++i;
-    while (end > i && isBlank(text[end - 1]))
-        --end;
-    QByteArray out;
+    NumberScan scan;
+    QByteArray &out = scan.normalised;
     out.reserve(end - i);
     if (i < end && (text[i] == u'+' || text[i] == u'-'))
         out.append(char(text[i++].unicode()));
@@ -189,23 +200,23 @@ QByteArray normalisedNumber(QStringView text)
     }
     if (mantissaDigits == 0)
         return {};
+    scan.end = i;
+    // The exponent belongs to the number only when digits follow it.
     if (i < end && (text[i] == u'e' || text[i] == u'E')) {
-        out.append('e');
-        ++i;
-        if (i < end && (text[i] == u'+' || text[i] == u'-'))
-            out.append(char(text[i++].unicode()));
-        int expDigits = 0;
-        for (; i < end && digitValue(text[i]) >= 0; ++i, ++expDigits)
-            out.append(char('0' + digitValue(text[i])));
-        if (expDigits == 0)
-            return {};
+        qsizetype j = i + 1;
+        QByteArray exponent("e");
+        if (j < end && (text[j] == u'+' || text[j] == u'-'))
+            exponent.append(char(text[j++].unicode()));
+        const qsizetype digitsFrom = j;
+        for (; j < end && digitValue(text[j]) >= 0; ++j)
+            exponent.append(char('0' + digitValue(text[j])));
+        if (j > digitsFrom) {
+            out.append(exponent);
+            scan.end = j;
+        }
     }
-    if (i != end)
-        return {};
-    return out;
+    return scan;
 }
-
-} // namespace
 
 std::optional<double> parsePlainNumber(QStringView text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -55,6 +56,17 @@ private:
 // The default conversion of a number to text: at most 15 significant digits, no grouping, no
 // trailing zeros, the full stop as decimal point, exponent form outside 1e-5 <= |x| < 1e15.
 QString formatNumber(double n);
+
+// The number at the start of a text, after blanks (space, tab): optional sign, digits (Western or
+// Arabic-Indic) with at most one decimal point (full stop or the Arabic decimal separator), and an
+// exponent when digits follow its letter. `normalised` holds it in Western digits with a full
+// stop, empty when the text does not start with a number; `end` is where reading stopped.
+struct NumberScan
+{
+    QByteArray normalised;
+    qsizetype end = 0;
+};
+NumberScan scanNumber(QStringView text);
 
 // A text that reads as a plain decimal number: blanks around, optional sign, digits (Western or
 // Arabic-Indic) with at most one decimal point, optional exponent. Nothing else.

@@ -1,5 +1,6 @@
 #include "workbook/CodeTotals.h"
 
+#include "spreadsheet/CodeMatcher.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
@@ -36,10 +37,13 @@ void CodeTotals::add(Totals &t, int row, bool incoming, bool outgoing) const
         const CellSlot *slot = store ? store->find(row) : nullptr;
         if (!slot)
             return;
-        if (slot->kind == CellSlot::Number)
+        if (slot->kind == CellSlot::Number) {
             sum += slot->number;
-        else if (slot->kind == CellSlot::Error)
+            ++t.cells;
+        } else if (slot->kind == CellSlot::Error) {
             ++t.errors;
+            ++t.cells;
+        }
     };
     if (incoming)
         take(kMoveIncoming, t.incoming);
@@ -47,17 +51,35 @@ void CodeTotals::add(Totals &t, int row, bool incoming, bool outgoing) const
         take(kMoveOutgoing, t.outgoing);
 }
 
+int CodeTotals::numberSlot(double n)
+{
+    const auto [it, added] = m_numberIndex.try_emplace(n, int(m_numbers.size()));
+    if (added)
+        m_numbers.emplace_back();
+    return it->second;
+}
+
+int CodeTotals::textSlot(const QString &folded)
+{
+    auto it = m_textIndex.constFind(folded);
+    if (it == m_textIndex.cend()) {
+        it = m_textIndex.insert(folded, int(m_texts.size()));
+        m_texts.emplace_back();
+    }
+    return it.value();
+}
+
 void CodeTotals::addRow(int row, bool incoming, bool outgoing)
 {
     const Value code = m_sheet->value(row, kMoveCode);
     switch (code.kind()) {
     case Value::Kind::Number:
-        add(m_byNumber[code.asNumber()].numbers, row, incoming, outgoing);
+        add(m_numbers[size_t(numberSlot(code.asNumber()))].numbers, row, incoming, outgoing);
         break;
     case Value::Kind::Text:
-        add(m_byFoldedText[code.asText().toCaseFolded()], row, incoming, outgoing);
+        add(m_texts[size_t(textSlot(code.asText().toCaseFolded()))], row, incoming, outgoing);
         if (const auto n = spreadsheet::parsePlainNumber(code.asText()))
-            add(m_byNumber[*n].textsAsNumber, row, incoming, outgoing);
+            add(m_numbers[size_t(numberSlot(*n))].textsAsNumber, row, incoming, outgoing);
         break;
     case Value::Kind::Boolean:
         add(code.asBoolean() ? m_true : m_false, row, incoming, outgoing);
@@ -70,34 +92,40 @@ void CodeTotals::addRow(int row, bool incoming, bool outgoing)
 
 void CodeTotals::rebuild()
 {
-    m_byNumber.clear();
-    m_byFoldedText.clear();
+    m_numbers.clear();
+    m_numberIndex.clear();
+    m_texts.clear();
+    m_textIndex.clear();
     m_true = m_false = {};
     m_lastRow = 0;
     m_appendRow = 0;
     const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
     if (codes) {
-        // Text codes repeat: fold and parse each distinct string once.
-        QHash<quint32, std::pair<Totals *, Entry *>> textTargets;
+        // Text codes repeat: fold and parse each distinct string once. Indices, not references:
+        // the buckets move as they grow.
+        struct TextTarget
+        {
+            int text;
+            int number; // -1 when the text does not read as a number
+        };
+        QHash<quint32, TextTarget> textTargets;
         codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {
             m_lastRow = row;
             switch (slot.kind) {
             case CellSlot::Number:
-                add(m_byNumber[slot.number].numbers, row, true, true);
+                add(m_numbers[size_t(numberSlot(slot.number))].numbers, row, true, true);
                 break;
             case CellSlot::Text: {
-                auto it = textTargets.find(slot.string);
-                if (it == textTargets.end()) {
+                auto it = textTargets.constFind(slot.string);
+                if (it == textTargets.cend()) {
                     const QString &text = m_book->strings().at(slot.string);
-                    Entry *numeric = nullptr;
-                    if (const auto n = spreadsheet::parsePlainNumber(text))
-                        numeric = &m_byNumber[*n];
-                    it = textTargets.insert(slot.string,
-                                            {&m_byFoldedText[text.toCaseFolded()], numeric});
+                    const auto n = spreadsheet::parsePlainNumber(text);
+                    it = textTargets.insert(
+                        slot.string, {textSlot(text.toCaseFolded()), n ? numberSlot(*n) : -1});
                 }
-                add(*it->first, row, true, true);
-                if (it->second)
-                    add(it->second->textsAsNumber, row, true, true);
+                add(m_texts[size_t(it->text)], row, true, true);
+                if (it->number >= 0)
+                    add(m_numbers[size_t(it->number)].textsAsNumber, row, true, true);
                 break;
             }
             case CellSlot::Boolean:
@@ -112,43 +140,64 @@ void CodeTotals::rebuild()
     m_valid = true;
 }
 
+CodeTotals::Totals CodeTotals::scan(const Value &code) const
+{
+    Totals result;
+    const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
+    if (!codes)
+        return result;
+    const spreadsheet::CodeMatcher matcher(code, m_book->strings());
+    if (matcher.matchesNothing())
+        return result;
+    codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {
+        if (matcher.matches(slot))
+            add(result, row, true, true);
+    });
+    return result;
+}
+
 CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
 {
     if (!m_sheet)
         throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::SheetMissing);
     if (!m_valid)
         rebuild();
-    Totals result;
-    auto merge = [&](const Totals &t) {
-        result.incoming += t.incoming;
-        result.outgoing += t.outgoing;
-        result.errors += t.errors;
-    };
+    // The buckets that hold the matching rows; one of them is summed in row order already.
+    const Totals *parts[2] = {nullptr, nullptr};
     switch (code.kind()) {
     case Value::Kind::Number:
-        if (const auto it = m_byNumber.find(code.asNumber()); it != m_byNumber.end()) {
-            merge(it->second.numbers);
-            merge(it->second.textsAsNumber);
+        if (const auto it = m_numberIndex.find(code.asNumber()); it != m_numberIndex.end()) {
+            parts[0] = &m_numbers[size_t(it->second)].numbers;
+            parts[1] = &m_numbers[size_t(it->second)].textsAsNumber;
         }
         break;
     case Value::Kind::Text: {
-        if (const auto it = m_byFoldedText.constFind(code.asText().toCaseFolded());
-            it != m_byFoldedText.cend())
-            merge(it.value());
+        if (const auto it = m_textIndex.constFind(code.asText().toCaseFolded());
+            it != m_textIndex.cend())
+            parts[0] = &m_texts[size_t(it.value())];
         if (const auto n = spreadsheet::parsePlainNumber(code.asText())) {
-            if (const auto it = m_byNumber.find(*n); it != m_byNumber.end())
-                merge(it->second.numbers);
+            if (const auto it = m_numberIndex.find(*n); it != m_numberIndex.end())
+                parts[1] = &m_numbers[size_t(it->second)].numbers;
         }
         break;
     }
     case Value::Kind::Boolean:
-        merge(code.asBoolean() ? m_true : m_false);
+        parts[0] = code.asBoolean() ? &m_true : &m_false;
         break;
     case Value::Kind::Empty:
     case Value::Kind::Error:
         break;
     }
-    return result;
+    const bool first = parts[0] && parts[0]->cells > 0;
+    const bool second = parts[1] && parts[1]->cells > 0;
+    // Rows of two buckets interleave: only a sum in row order gives the conditional sum's bits.
+    if (first && second)
+        return scan(code);
+    if (first)
+        return *parts[0];
+    if (second)
+        return *parts[1];
+    return {};
 }
 
 void CodeTotals::cellChanged(spreadsheet::Worksheet &sheet, int row, int column,

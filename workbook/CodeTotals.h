@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <unordered_map>
+#include <vector>
 
 namespace spreadsheet {
 class Worksheet;
@@ -14,8 +15,9 @@ class Workbook;
 
 // Total incoming and outgoing per item code over the whole movements table, kept up to date as
 // cells change, so that a selection does not scan a million rows. The figures equal the
-// conditional sums of the code column: rows are added in row order, and any change that would
-// not simply append (an edited or removed quantity, a re-coded row) rebuilds the table.
+// conditional sums of the code column bit for bit: each bucket adds its rows in row order, a
+// code that matches rows of two buckets (35 and the text "035") is summed by a scan, and any
+// change that would not simply append (an edited or removed quantity, a re-coded row) rebuilds.
 class CodeTotals : public spreadsheet::CellObserver
 {
 public:
@@ -24,6 +26,7 @@ public:
         double incoming = 0;
         double outgoing = 0;
         int errors = 0; // error values among the quantities
+        int cells = 0;  // quantities counted (numbers and errors)
     };
 
     explicit CodeTotals(spreadsheet::Worksheet *movements);
@@ -47,13 +50,20 @@ private:
     void rebuild();
     void addRow(int row, bool incoming, bool outgoing);
     void add(Totals &t, int row, bool incoming, bool outgoing) const;
+    // Buckets live in vectors and are reached by index: the look-up tables only map keys to
+    // indices, so growing them never leaves a reference behind.
+    int numberSlot(double n);
+    int textSlot(const QString &folded);
+    Totals scan(const spreadsheet::Value &code) const;
 
     spreadsheet::Worksheet *m_sheet;
     spreadsheet::Workbook *m_book;
     bool m_valid = false;
     int m_lastRow = 0;   // last row counted
     int m_appendRow = 0; // the row appended since the last rebuild
-    std::unordered_map<double, Entry> m_byNumber;
-    QHash<QString, Totals> m_byFoldedText;
+    std::vector<Entry> m_numbers;
+    std::unordered_map<double, int> m_numberIndex;
+    std::vector<Totals> m_texts;
+    QHash<QString, int> m_textIndex; // by case-folded text
     Totals m_true, m_false;
 };

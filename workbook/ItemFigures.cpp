@@ -21,18 +21,6 @@ double checked(double result)
     return result;
 }
 
-int digitOf(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= 0x0660 && u <= 0x0669)
-        return u - 0x0660;
-    if (u >= 0x06F0 && u <= 0x06F9)
-        return u - 0x06F0;
-    return -1;
-}
-
 } // namespace
 
 QString ItemFigures::currentBalance()
@@ -69,37 +57,10 @@ QString ItemFigures::balanceAfter(const QString &incoming, const QString &outgoi
 
 double ItemFigures::leadingNumber(QStringView text)
 {
-    QByteArray n;
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        n.append(char(text[i++].unicode()));
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        const int d = digitOf(text[i]);
-        if (d >= 0) {
-            n.append(char('0' + d));
-            digits = true;
-        } else if (text[i] == u'.' && !point) {
-            n.append('.');
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
+    // The same reader as typed input: what a cell stores as 5 counts 5 here.
+    const QByteArray n = spreadsheet::scanNumber(text).normalised;
+    if (n.isEmpty())
         return 0;
-    // The exponent counts only when digits follow it.
-    if (i + 1 < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        QByteArray e("e");
-        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
-            e.append(char(text[j++].unicode()));
-        if (j < text.size() && digitOf(text[j]) >= 0) {
-            for (; j < text.size() && digitOf(text[j]) >= 0; ++j)
-                e.append(char('0' + digitOf(text[j])));
-            n.append(e);
-        }
-    }
     const double v = std::strtod(n.constData(), nullptr);
     if (!std::isfinite(v))
         throw RuntimeError(ErrorCode::Overflow);

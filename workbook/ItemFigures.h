@@ -15,7 +15,8 @@ public:
     // (current + incoming) - outgoing over the leading numbers of the three texts.
     static QString balanceAfter(const QString &incoming, const QString &outgoing,
                                 const QString &current);
-    // The number at the start of a text: sign, digits with one full stop, exponent; the rest is
-    // ignored and a text without a number gives 0. Arabic-Indic digits count as digits.
+    // The number at the start of a text, read as typed input reads a number (blanks before it,
+    // Arabic-Indic digits and decimal separator); the rest is ignored and a text without a
+    // number gives 0.
     static double leadingNumber(QStringView text);
 };

@@ -4,27 +4,42 @@
 #include "workbook/CodeTotals.h"
 #include "workbook/Module1.h"
 #include "workbook/StockLayout.h"
-#include "workbook/StockTables.h"
 
-#include <algorithm>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+void writeRow(spreadsheet::Worksheet *items, CodeTotals *totals, int row)
+{
+    using namespace StockLayout;
+    const CodeTotals::Totals t = totals->totalsFor(items->value(row, kItemCode));
+    if (t.errors > 0)
+        throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::TypeMismatch);
+    const double balance = t.incoming - t.outgoing;
+    if (!std::isfinite(t.incoming) || !std::isfinite(t.outgoing) || !std::isfinite(balance))
+        throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::Overflow);
+    items->Cells(row, kItemBalance).setValue(balance);
+    items->Cells(row, kItemIncoming).setValue(t.incoming);
+    items->Cells(row, kItemOutgoing).setValue(t.outgoing);
+}
+
+} // namespace
 
 void SummaryRefresh::run()
 {
     using namespace StockLayout;
     spreadsheet::Worksheet *items = Module1::ItemsSheet;
     CodeTotals *totals = Module1::totals();
-    const int lastRow = std::max(kSummaryFixedLastRow, StockTables::lastItemRow());
-    for (int row = kFirstRow; row <= lastRow; ++row) {
-        const CodeTotals::Totals t = totals->totalsFor(items->value(row, kItemCode));
-        if (t.errors > 0)
-            throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::TypeMismatch);
-        const double balance = t.incoming - t.outgoing;
-        if (!std::isfinite(t.incoming) || !std::isfinite(t.outgoing) || !std::isfinite(balance))
-            throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::Overflow);
-        items->Cells(row, kItemBalance).setValue(balance);
-        items->Cells(row, kItemIncoming).setValue(t.incoming);
-        items->Cells(row, kItemOutgoing).setValue(t.outgoing);
-    }
+    for (int row = kFirstRow; row <= kSummaryFixedLastRow; ++row)
+        writeRow(items, totals, row);
+    // Further down only the rows that hold a code: a stray entry near the bottom of the sheet
+    // must not bring a million rows of zeros with it. Rows are listed before any is written: a
+    // write may add a column and move the one being read.
+    std::vector<int> coded;
+    items->forEachValue(kItemCode, kSummaryFixedLastRow + 1, kLastRow,
+                        [&](int row, const spreadsheet::Value &) { coded.push_back(row); });
+    for (int row : coded)
+        writeRow(items, totals, row);
     Module1::ExcelApp->setVisible(true);
 }

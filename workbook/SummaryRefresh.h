@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes total incoming (D), total outgoing (E) and balance (F) into every item row from 2 to
-// 120 and on to the last item row, then shows the spreadsheet window.
+// 120 and into every row below that holds a code, then shows the spreadsheet window.
 class SummaryRefresh
 {
 public:

@@ -25,14 +25,25 @@ TEST_P(LeadingNumber, ReadsTheNumberAtTheStart)
                      GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumber,
-                         testing::Values(LeadingCase{u"12", 12}, LeadingCase{u"12abc", 12},
-                                         LeadingCase{u"-3.5", -3.5}, LeadingCase{u"1e3", 1000},
-                                         LeadingCase{u"1e", 1}, LeadingCase{u"2E+2x", 200},
-                                         LeadingCase{u"abc", 0}, LeadingCase{u"", 0},
-                                         LeadingCase{u"3,5", 3}, LeadingCase{u"1.2.3", 1.2},
-                                         LeadingCase{u"\u0661\u0665", 15}, LeadingCase{u" 5", 0},
-                                         LeadingCase{u"+.5", 0.5}, LeadingCase{u"-", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LeadingNumber,
+    testing::Values(LeadingCase{u"12", 12}, LeadingCase{u"12abc", 12}, LeadingCase{u"-3.5", -3.5},
+                    LeadingCase{u"1e3", 1000}, LeadingCase{u"1e", 1}, LeadingCase{u"2E+2x", 200},
+                    LeadingCase{u"abc", 0}, LeadingCase{u"", 0}, LeadingCase{u"3,5", 3},
+                    LeadingCase{u"1.2.3", 1.2}, LeadingCase{u"\u0661\u0665", 15},
+                    LeadingCase{u" 5", 5}, LeadingCase{u"\t-2x", -2},
+                    LeadingCase{u"\u0662\u066B\u0665", 2.5}, LeadingCase{u"\u06F3.5 kg", 3.5},
+                    LeadingCase{u"- 5", 0}, LeadingCase{u"+.5", 0.5}, LeadingCase{u"-", 0}));
+
+// What a cell stores as a number counts as that number in the balance after: one reader serves
+// both.
+TEST_P(LeadingNumber, AgreesWithTypedInput)
+{
+    const QString text = QString::fromUtf16(GetParam().text);
+    const spreadsheet::Value stored = spreadsheet::Value::fromTyped(text);
+    if (stored.isNumber())
+        EXPECT_EQ(ItemFigures::leadingNumber(text), stored.asNumber());
+}
 
 struct AfterCase
 {

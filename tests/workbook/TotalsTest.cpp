@@ -83,6 +83,10 @@ TEST_F(Totals, SummaryMatchesPerRowSums)
         SummaryRefresh::run();
         for (int row = 2; row <= 300; ++row) {
             const Value code = Module1::ItemsSheet->value(row, 2);
+            if (row > 120 && code.isEmpty()) {
+                ASSERT_TRUE(Module1::ItemsSheet->value(row, 6).isEmpty()) << row;
+                continue;
+            }
             const auto [in, out] = scanned(code);
             ASSERT_EQ(Module1::ItemsSheet->value(row, 4), Value::number(in)) << row;
             ASSERT_EQ(Module1::ItemsSheet->value(row, 5), Value::number(out)) << row;
@@ -91,6 +95,105 @@ TEST_F(Totals, SummaryMatchesPerRowSums)
     }
     EXPECT_EQ(Module1::ItemsSheet->value(301, 4).asText(), QStringLiteral("untouched"));
     EXPECT_TRUE(m_app.Visible());
+}
+
+// A stray entry near the bottom of the sheet: its own row is written, nothing between.
+TEST_F(Totals, SummaryBelowRow120WritesOnlyCodedRows)
+{
+    move(2, QStringLiteral("7"), QStringLiteral("5"), QString());
+    item(2, QStringLiteral("7"), QStringLiteral("أ"));
+    Module1::ItemsSheet->Cells(1048570, u"b").setValue(QStringLiteral("7"));
+    Module1::ItemsSheet->Cells(1048575, u"c").setValue(QStringLiteral("اسم بلا كود"));
+    SummaryRefresh::run();
+    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    EXPECT_EQ(items->value(120, 6), Value::number(0));
+    EXPECT_EQ(items->value(1048570, 4), Value::number(5));
+    EXPECT_EQ(items->value(1048570, 6), Value::number(5));
+    EXPECT_TRUE(items->value(1048575, 6).isEmpty());
+    EXPECT_EQ(items->lastValueRowAbove(6), 1048570);
+    int written = 0;
+    items->forEachValue(6, 1, 1048576, [&](int, const Value &) { ++written; });
+    EXPECT_EQ(written, 119 + 1);
+}
+
+// Codes as other programs store them: texts stay texts (leading zeros, blanks, letters in both
+// cases, Arabic-Indic digits), beside numbers, booleans and error values; hundreds of distinct
+// ones, so that the tables behind the totals grow and move while they are built.
+Value fileCode(std::mt19937 &rng)
+{
+    const int n = int(rng() % 400);
+    switch (rng() % 9) {
+    case 0:
+        return Value::number(n);
+    case 1:
+        return Value::text(QString::number(n).rightJustified(5, u'0'));
+    case 2:
+        return Value::text(QString::number(n) + QChar(rng() % 2 ? u' ' : u'\t'));
+    case 3: {
+        QString arabic;
+        for (QChar c : QString::number(n))
+            arabic.append(QChar(0x0660 + c.digitValue()));
+        return Value::text(arabic);
+    }
+    case 4:
+        return Value::text(QStringLiteral("AB-%1").arg(n));
+    case 5:
+        return Value::text(QStringLiteral("ab-%1").arg(n));
+    case 6:
+        return Value::text(QString::number(n));
+    case 7:
+        return rng() % 5 ? Value::boolean(rng() % 2) : Value::error(QStringLiteral("#N/A"));
+    default:
+        return Value();
+    }
+}
+
+Value fileQuantity(std::mt19937 &rng)
+{
+    switch (rng() % 8) {
+    case 0:
+        return Value();
+    case 1:
+        return Value::text(QStringLiteral("7 علب"));
+    case 2:
+        return Value::number(-double(rng() % 50));
+    default:
+        return Value::number(double(rng() % 1000) / 10);
+    }
+}
+
+TEST_F(Totals, ManyDistinctCodesReadFromAFile)
+{
+    std::mt19937 rng(12);
+    spreadsheet::Worksheet *m = Module1::MovementsSheet;
+    std::vector<Value> pool;
+    const int rows = 30000;
+    for (int row = 2; row <= rows; ++row) {
+        const Value code = fileCode(rng);
+        m->loadCell(row, 2, code, 0);
+        m->loadCell(row, 4, fileQuantity(rng), 0);
+        m->loadCell(row, 5, fileQuantity(rng), 0);
+        if (row % 37 == 0)
+            pool.push_back(code);
+    }
+    for (const char16_t *typed : {u"35", u"00035", u"\u0663\u0665", u"ab-35", u"AB-35", u"x"})
+        pool.push_back(Value::fromTyped(QString::fromUtf16(typed)));
+    for (const Value &code : pool) {
+        // Row by row, in order, by the matching rule itself.
+        double in = 0, out = 0;
+        for (int row = 2; row <= rows; ++row) {
+            if (!spreadsheet::codesMatch(code, m->value(row, 2)))
+                continue;
+            if (const Value v = m->value(row, 4); v.isNumber())
+                in += v.asNumber();
+            if (const Value v = m->value(row, 5); v.isNumber())
+                out += v.asNumber();
+        }
+        const auto t = Module1::totals()->totalsFor(code);
+        const QString shown = code.isError() ? code.asText() : code.toText();
+        ASSERT_EQ(t.incoming, in) << qPrintable(shown);
+        ASSERT_EQ(t.outgoing, out) << qPrintable(shown);
+    }
 }
 
 } // namespace

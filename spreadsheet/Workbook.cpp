@@ -43,6 +43,38 @@ QByteArray fileHash(const QString &path)
 
 Workbook::Workbook(spreadsheet::Application *app) : m_app(app) {}
 
+Worksheet *Workbook::namedSheet(const QString &name) const
+{
+    for (const DefinedName &n : m_names) {
+        if (n.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (n.defined)
+            return const_cast<Worksheet *>(n.sheet);
+        const std::optional<QString> sheetName = referencedSheetName(n.formula);
+        if (!sheetName)
+            return nullptr;
+        for (const auto &sheet : m_sheets) {
+            if (sheet->Name().compare(*sheetName, Qt::CaseInsensitive) == 0)
+                return sheet.get();
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Workbook::defineName(const QString &name, const Worksheet *sheet, const QString &cells)
+{
+    DefinedName defined{name, QString(), sheet, cells, true};
+    for (DefinedName &n : m_names) {
+        if (n.name.compare(name, Qt::CaseInsensitive) == 0) {
+            defined.name = n.name; // the spelling the file has
+            n = std::move(defined);
+            return;
+        }
+    }
+    m_names.push_back(std::move(defined));
+}
+
 Workbook::~Workbook()
 {
     // Observers let go of the workbook; copy first, as they remove themselves.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/DefinedName.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/StringPool.h"
 #include "spreadsheet/Worksheet.h"
@@ -61,6 +62,16 @@ public:
     // Watches the saves that follow until replaced; an empty function stops the reports.
     void setSaveProgress(SaveProgress progress) { m_saveProgress = std::move(progress); }
 
+    // Workbook-level defined names, as read and as defined since.
+    const std::vector<DefinedName> &definedNames() const { return m_names; }
+    void setDefinedNames(std::vector<DefinedName> names) { m_names = std::move(names); }
+    // The worksheet that a workbook-level name refers to, when its formula is a reference to cells
+    // of one worksheet of this workbook; names and sheet names match without regard to case.
+    spreadsheet::Worksheet *namedSheet(const QString &name) const;
+    // Defines a workbook-level name (or redefines it) as a reference to cells of a worksheet; it
+    // reaches the file with the next save. Not a change the user made: Saved() stays as it is.
+    void defineName(const QString &name, const spreadsheet::Worksheet *sheet, const QString &cells);
+
     int worksheetCount() const { return int(m_sheets.size()); }
     spreadsheet::Worksheet *addWorksheet(const QString &name);
     StringPool &strings() { return m_strings; }
@@ -87,6 +98,7 @@ private:
     StringPool m_strings;
     std::unique_ptr<xlsx::Package> m_package;
     std::vector<CellObserver *> m_observers;
+    std::vector<DefinedName> m_names;
     QString m_path;
     QString m_password; // kept in memory only, to save with the same password
     bool m_encrypted = false;

@@ -3,6 +3,7 @@
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/CodeTotals.h"
+#include "workbook/StockTables.h"
 
 spreadsheet::Application *Module1::ExcelApp = nullptr;
 spreadsheet::Worksheet *Module1::ItemsSheet = nullptr;
@@ -35,8 +36,9 @@ void Module1::bindSheets()
     spreadsheet::Workbook *book = excelApp()->ActiveWorkbook();
     if (!book)
         throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::SheetMissing);
-    ItemsSheet = book->Worksheets(1);
-    MovementsSheet = book->Worksheets(2);
+    const StockTables::Sheets tables = StockTables::locate(*book);
+    ItemsSheet = tables.items;
+    MovementsSheet = tables.movements;
     s_totals.reset();
     s_totals = std::make_unique<CodeTotals>(MovementsSheet);
 }

@@ -11,9 +11,9 @@ class RecoveryJournal;
 class WorkbookLock;
 } // namespace spreadsheet::recovery
 
-// The handles shared by the whole program: the spreadsheet component, the items sheet
-// (worksheet 1), the movements sheet (worksheet 2) and the global object that gives the active
-// workbook and the rows of a worksheet.
+// The handles shared by the whole program: the spreadsheet component, the items sheet, the
+// movements sheet and the global object that gives the active workbook and the rows of a
+// worksheet.
 class Module1
 {
 public:
@@ -24,8 +24,9 @@ public:
 
     // ExcelApp, created on first use, as the automation object is.
     static spreadsheet::Application *excelApp();
-    // Binds ItemsSheet and MovementsSheet to worksheets 1 and 2 of the active workbook, by
-    // position; throws RuntimeError(SheetMissing) when the workbook has fewer than two.
+    // Binds ItemsSheet and MovementsSheet to the two tables of the active workbook: by their
+    // marks, else worksheets 1 and 2 (StockTables::locate); throws RuntimeError(SheetMissing)
+    // when an unmarked workbook has fewer than two worksheets.
     static void bindSheets();
     // Uses an application made elsewhere (tests); the module does not own it.
     static void useApplication(spreadsheet::Application *app);

@@ -1,6 +1,7 @@
 #include "workbook/StarterWorkbook.h"
 
 #include "workbook/StockLayout.h"
+#include "workbook/StockTables.h"
 
 std::unique_ptr<spreadsheet::Workbook> StarterWorkbook::create()
 {
@@ -28,6 +29,7 @@ std::unique_ptr<spreadsheet::Workbook> StarterWorkbook::create()
                                       u"الوارد",  u"المنصرف",   u"الرصيد بعد"};
     for (int i = 0; i < 6; ++i)
         moves->Cells(1, StockLayout::kMoveDate + i).setValue(QString::fromUtf16(moveHeadings[i]));
+    StockTables::mark(*book, items, moves);
     book->setSaved(true);
     return book;
 }

@@ -18,4 +18,11 @@ constexpr int kMoveDate = 1, kMoveCode = 2, kMoveName = 3, kMoveIncoming = 4, kM
 
 inline constexpr char16_t kSelectionCell[] = u"k2";
 
+// Workbook-level names that mark the two tables, and the cells they refer to. Spreadsheet
+// programs keep such names pointing at their sheets when sheets are inserted, moved or renamed.
+inline constexpr char16_t kItemsMark[] = u"Makhzan_Items";
+inline constexpr char16_t kItemsMarkCells[] = u"$B:$F";
+inline constexpr char16_t kMovementsMark[] = u"Makhzan_Movements";
+inline constexpr char16_t kMovementsMarkCells[] = u"$A:$F";
+
 } // namespace StockLayout

@@ -1,5 +1,6 @@
 #include "workbook/StockTables.h"
 
+#include "spreadsheet/Workbook.h"
 #include "workbook/Module1.h"
 #include "workbook/StockLayout.h"
 
@@ -23,6 +24,27 @@ int nextRowOrFull(int last)
 }
 
 } // namespace
+
+StockTables::Sheets StockTables::locate(spreadsheet::Workbook &book)
+{
+    using namespace StockLayout;
+    Sheets found{book.namedSheet(QString::fromUtf16(kItemsMark)),
+                 book.namedSheet(QString::fromUtf16(kMovementsMark))};
+    if (found.items && found.movements && found.items != found.movements)
+        return found;
+    found = {book.Worksheets(1), book.Worksheets(2)};
+    mark(book, found.items, found.movements);
+    return found;
+}
+
+void StockTables::mark(spreadsheet::Workbook &book, const spreadsheet::Worksheet *items,
+                       const spreadsheet::Worksheet *movements)
+{
+    using namespace StockLayout;
+    book.defineName(QString::fromUtf16(kItemsMark), items, QString::fromUtf16(kItemsMarkCells));
+    book.defineName(QString::fromUtf16(kMovementsMark), movements,
+                    QString::fromUtf16(kMovementsMarkCells));
+}
 
 int StockTables::nextFreeMovementRow()
 {

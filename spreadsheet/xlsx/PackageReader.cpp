@@ -182,6 +182,17 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         sheets.push_back(std::move(e));
     }
 
+    // Workbook-level names; a name local to one sheet is that sheet's business.
+    std::vector<DefinedName> names;
+    for (const pugi::xml_node n : child(root, "definedNames").children()) {
+        if (n.type() != pugi::node_element ||
+            std::strcmp(localName(n.name()), "definedName") != 0 || n.attribute("localSheetId"))
+            continue;
+        names.push_back(
+            {QString::fromUtf8(n.attribute("name").value()), QString::fromUtf8(n.child_value())});
+    }
+    book.setDefinedNames(std::move(names));
+
     // Shared strings go into the pool once, before any cell refers to them.
     std::vector<quint32> poolIndexes;
     int sharedStringsIndex = -1;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstring>
 #include <pugixml.hpp>
+#include <span>
+#include <string_view>
 
 namespace spreadsheet::xlsx {
 
@@ -116,6 +118,55 @@ Result<Package::Sheet> templateSheet(const QString &partName, const QByteArray &
 qint64 usedArea(const Worksheet &sheet)
 {
     return qint64(std::max(sheet.lastRow(), 1)) * std::max(sheet.lastColumn(), 1);
+}
+
+// The children of a workbook part from calcPr on, in schema order; definedNames comes just
+// before them.
+constexpr std::string_view kFromCalcPr[] = {
+    "calcPr",        "oleSize",       "customWorkbookViews", "pivotCaches",       "smartTagPr",
+    "smartTagTypes", "webPublishing", "fileRecoveryPr",      "webPublishObjects", "extLst"};
+
+// A new child of root placed before the first child that the schema puts after it.
+pugi::xml_node insertInOrder(pugi::xml_node root, const std::string &name,
+                             std::span<const std::string_view> after)
+{
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        for (std::string_view later : after) {
+            if (later == localName(n.name()))
+                return root.insert_child_before(name.c_str(), n);
+        }
+    }
+    return root.append_child(name.c_str());
+}
+
+// The names the program defined, each with its worksheet's name as it stands at this save.
+void writeDefinedNames(pugi::xml_node root, const std::string &prefix, const Workbook &book)
+{
+    pugi::xml_node names = child(root, "definedNames");
+    for (const DefinedName &n : book.definedNames()) {
+        if (!n.defined || !n.sheet)
+            continue;
+        if (!names)
+            names = insertInOrder(root, prefix + "definedNames", kFromCalcPr);
+        pugi::xml_node element;
+        for (pugi::xml_node d = names.first_child(); d && !element; d = d.next_sibling()) {
+            if (d.type() == pugi::node_element &&
+                std::strcmp(localName(d.name()), "definedName") == 0 &&
+                !d.attribute("localSheetId") &&
+                n.name.compare(QString::fromUtf8(d.attribute("name").value()),
+                               Qt::CaseInsensitive) == 0)
+                element = d;
+        }
+        if (!element) {
+            element = names.append_child((prefix + "definedName").c_str());
+            element.append_attribute("name").set_value(n.name.toUtf8().constData());
+        }
+        while (element.first_child())
+            element.remove_child(element.first_child());
+        element.text().set(sheetReference(n.sheet->Name(), n.cells).toUtf8().constData());
+    }
 }
 
 class PartNames
@@ -321,26 +372,10 @@ Result<QByteArray> PackageWriter::write(const Workbook &book, const StepProgress
             s.append_attribute(idAttribute.c_str())
                 .set_value(record.relationshipId.toUtf8().constData());
         }
+        writeDefinedNames(root, p, book);
         pugi::xml_node calcPr = child(root, "calcPr");
-        if (!calcPr) {
-            static const char *const kAfterCalcPr[] = {
-                "oleSize",        "customWorkbookViews", "pivotCaches",
-                "smartTagPr",     "smartTagTypes",       "webPublishing",
-                "fileRecoveryPr", "webPublishObjects",   "extLst"};
-            pugi::xml_node before;
-            for (pugi::xml_node n = root.first_child(); n && !before; n = n.next_sibling()) {
-                for (const char *name : kAfterCalcPr) {
-                    if (n.type() == pugi::node_element &&
-                        std::strcmp(localName(n.name()), name) == 0) {
-                        before = n;
-                        break;
-                    }
-                }
-            }
-            const std::string calcPrName = p + "calcPr";
-            calcPr = before ? root.insert_child_before(calcPrName.c_str(), before)
-                            : root.append_child(calcPrName.c_str());
-        }
+        if (!calcPr)
+            calcPr = insertInOrder(root, p + "calcPr", std::span(kFromCalcPr).subspan(1));
         setAttribute(calcPr, "fullCalcOnLoad", "1");
         workbookBytes = serialize(doc);
     }

@@ -132,3 +132,70 @@ TEST_F(SheetTest, MillionRowsStayCompactAndClearFreesBlocks)
 }
 
 } // namespace
+
+namespace {
+
+struct SheetReferenceCase
+{
+    const char16_t *formula;
+    const char16_t *sheet; // nullptr: not a reference to one sheet
+};
+
+class SheetReferences : public testing::TestWithParam<SheetReferenceCase>
+{
+};
+
+TEST_P(SheetReferences, NameTheSheet)
+{
+    const SheetReferenceCase &c = GetParam();
+    const auto sheet = referencedSheetName(QString::fromUtf16(c.formula));
+    ASSERT_EQ(sheet.has_value(), c.sheet != nullptr) << QString::fromUtf16(c.formula).toStdString();
+    if (c.sheet)
+        EXPECT_EQ(*sheet, QString::fromUtf16(c.sheet));
+}
+
+// As spreadsheet programs write them: quoted or not (LibreOffice leaves an Arabic name without
+// blanks unquoted), whole columns, rows, cells and blocks; and what is not one sheet's cells.
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, SheetReferences,
+    testing::Values(
+        SheetReferenceCase{u"'الأصناف'!$B:$F", u"الأصناف"},
+        SheetReferenceCase{u"الحركات!$A:$F", u"الحركات"},
+        SheetReferenceCase{u"'أصناف المحل'!$B$1:$F$1048576", u"أصناف المحل"},
+        SheetReferenceCase{u"'It''s'!A1", u"It's"}, SheetReferenceCase{u"=Sheet1!$2:$9", u"Sheet1"},
+        SheetReferenceCase{u"Sheet1!B2", u"Sheet1"}, SheetReferenceCase{u"#REF!$B:$F", u"#REF"},
+        SheetReferenceCase{u"#REF!", nullptr}, SheetReferenceCase{u"$B:$F", nullptr},
+        SheetReferenceCase{u"[1]Sheet1!$A:$F", nullptr},
+        SheetReferenceCase{u"Sheet1!$A:$F,Sheet1!$H:$H", nullptr},
+        SheetReferenceCase{u"SUM(Sheet1!A:A)", nullptr},
+        SheetReferenceCase{u"'unclosed!A1", nullptr}, SheetReferenceCase{u"Sheet1!A0", nullptr},
+        SheetReferenceCase{u"Sheet1!XFE1", nullptr}, SheetReferenceCase{u"''!A1", nullptr}));
+
+// Sheets are found under their current names, without regard to case; the names the workbook
+// defines are written with the sheet's name at the save and read back by a reader.
+TEST(DefinedNames, FollowTheSheetAcrossASave)
+{
+    Workbook book;
+    Worksheet *front = book.addWorksheet(QStringLiteral("ملاحظات"));
+    Worksheet *items = book.addWorksheet(QStringLiteral("الأصناف"));
+    book.setDefinedNames({{QStringLiteral("Other"), QStringLiteral("'ملاحظات'!$A$1")},
+                          {QStringLiteral("makhzan_items"), QStringLiteral("ملاحظات!$B:$F")}});
+    EXPECT_EQ(book.namedSheet(QStringLiteral("OTHER")), front);
+    EXPECT_EQ(book.namedSheet(QStringLiteral("Makhzan_Items")), front);
+    EXPECT_EQ(book.namedSheet(QStringLiteral("missing")), nullptr);
+
+    book.defineName(QStringLiteral("Makhzan_Items"), items, QStringLiteral("$B:$F"));
+    EXPECT_EQ(book.namedSheet(QStringLiteral("Makhzan_Items")), items);
+    EXPECT_TRUE(book.Saved());
+    items->setName(QStringLiteral("أصناف المحل"));
+    const auto zip = book.toPackage();
+    ASSERT_TRUE(zip.ok());
+    const auto read = Workbook::fromPackage(zip.value());
+    ASSERT_TRUE(read.ok());
+    const Workbook &back = *read.value();
+    EXPECT_EQ(back.namedSheet(QStringLiteral("Makhzan_Items")), back.Worksheets(2));
+    ASSERT_EQ(back.definedNames().size(), 1u);
+    EXPECT_EQ(back.definedNames()[0].formula, QStringLiteral("'أصناف المحل'!$B:$F"));
+}
+
+} // namespace

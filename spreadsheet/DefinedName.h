@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace spreadsheet {
+
+class Worksheet;
+
+// A workbook-level defined name. Names read from a file keep their formula as it came; a name the
+// program defines refers to cells of one of its worksheets and is written with that worksheet's
+// name as it stands at the save, so that a renamed sheet is still found.
+struct DefinedName
+{
+    QString name;
+    QString formula; // as read, without a leading "="
+    const Worksheet *sheet = nullptr;
+    QString cells;        // "$B:$F", with sheet
+    bool defined = false; // by the program: written at the next save
+};
+
+// The worksheet name of a formula that is a plain reference to cells of one worksheet
+// ("'Items list'!$B:$F", "Sheet1!$A$1:$F$9", "Sheet1!$2:$9"); nullopt for anything else (other
+// files, several areas, #REF!, expressions).
+std::optional<QString> referencedSheetName(QStringView formula);
+
+// "'name'!cells", the name quoted as spreadsheet programs quote it.
+QString sheetReference(const QString &sheetName, const QString &cells);
+
+} // namespace spreadsheet

@@ -1,0 +1,214 @@
+// The figures the program shows for workbooks that other programs wrote (LibreOffice, openpyxl)
+// and for random workbooks, against expected_figures.py: the same rules written again in Python,
+// reading the file with openpyxl. Nothing of our reader or our matching is in the expectation.
+
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Error.h"
+#include "workbook/CodeTotals.h"
+#include "workbook/ItemFigures.h"
+#include "workbook/Module1.h"
+#include "workbook/StockLayout.h"
+#include "workbook/SummaryRefresh.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using spreadsheet::RuntimeError;
+using spreadsheet::Value;
+
+namespace {
+
+const QString kCorpus = QStringLiteral(MAKHZAN_CORPUS);
+
+struct CorpusCase
+{
+    QString file; // in the corpus folder; empty for a random workbook
+    QString password;
+    int seed = 0;
+};
+
+void PrintTo(const CorpusCase &c, std::ostream *os)
+{
+    *os << (c.seed ? "random seed " + std::to_string(c.seed) : c.file.toStdString());
+}
+
+std::vector<CorpusCase> corpusCases()
+{
+    std::vector<CorpusCase> cases;
+    QFile f(kCorpus + QStringLiteral("/passwords.json"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QJsonObject passwords = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = passwords.begin(); it != passwords.end(); ++it)
+            cases.push_back({it.key(), it.value().toString(), 0});
+    }
+    for (int seed : {1, 2, 3, 20261213})
+        cases.push_back({QString(), QString(), seed});
+    return cases;
+}
+
+QByteArray runPython(const QStringList &arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral(MAKHZAN_PYTHON), arguments);
+    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python " << arguments.join(u' ').toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return python.readAllStandardOutput();
+}
+
+QString jsonText(const QJsonValue &v)
+{
+    return v.toString();
+}
+
+// The item code as a user picks it: typed into the selection cell.
+void select(const QString &code)
+{
+    Module1::ItemsSheet->Range(StockLayout::kSelectionCell).setValue(code);
+}
+
+class Corpus : public testing::TestWithParam<CorpusCase>
+{
+protected:
+    void SetUp() override
+    {
+        const CorpusCase &c = GetParam();
+        if (c.seed) {
+            ASSERT_TRUE(m_folder.isValid());
+            m_path = m_folder.filePath(QStringLiteral("random.xlsx"));
+            runPython(
+                {kCorpus + QStringLiteral("/random_workbook.py"), QString::number(c.seed), m_path});
+        } else {
+            m_path = kCorpus + u'/' + c.file;
+        }
+        QStringList args{kCorpus + QStringLiteral("/expected_figures.py"), m_path};
+        if (!c.password.isEmpty())
+            args << QStringLiteral("--password") << c.password;
+        m_expected = QJsonDocument::fromJson(runPython(args)).object();
+        ASSERT_FALSE(m_expected.isEmpty());
+
+        auto opened = spreadsheet::Workbook::open(m_path, c.password, &m_app);
+        ASSERT_TRUE(opened.ok()) << opened.error().message().toStdString();
+        m_app.Workbooks().add(std::move(opened).value());
+        Module1::useApplication(&m_app);
+        Module1::bindSheets();
+    }
+    void TearDown() override { Module1::release(); }
+
+    QTemporaryDir m_folder;
+    QString m_path;
+    QJsonObject m_expected;
+    spreadsheet::Application m_app;
+};
+
+TEST_P(Corpus, TablesAndHeaderTexts)
+{
+    EXPECT_EQ(Module1::ItemsSheet->Name(), jsonText(m_expected[u"items_sheet"]));
+    EXPECT_EQ(Module1::MovementsSheet->Name(), jsonText(m_expected[u"movements_sheet"]));
+    const QJsonArray header = m_expected[u"header"].toArray();
+    ASSERT_EQ(header.size(), 6);
+    for (int row = 1; row <= 6; ++row) {
+        const Value v = Module1::ItemsSheet->value(row, 1);
+        if (header[row - 1].isNull())
+            EXPECT_TRUE(v.isError()) << "A" << row;
+        else
+            EXPECT_EQ(v.toText(), jsonText(header[row - 1])) << "A" << row;
+    }
+}
+
+TEST_P(Corpus, BalanceAndNameOfEveryCode)
+{
+    const QJsonArray probes = m_expected[u"probes"].toArray();
+    ASSERT_FALSE(probes.isEmpty());
+    for (const QJsonValue &p : probes) {
+        const QJsonObject probe = p.toObject();
+        const QString code = jsonText(probe[u"code"]);
+        SCOPED_TRACE("code \"" + code.toStdString() + "\"");
+
+        // Typed input stores what the Python rule says.
+        const Value typed = Value::fromTyped(code);
+        const QJsonValue value = probe[u"value"];
+        if (value.isNull())
+            EXPECT_TRUE(typed.isEmpty());
+        else if (value.isString())
+            EXPECT_EQ(typed, Value::text(value.toString()));
+        else
+            EXPECT_EQ(typed, Value::number(value.toDouble()));
+
+        select(code);
+        if (probe[u"balance_error"].toBool()) {
+            EXPECT_THROW((void)ItemFigures::currentBalance(), RuntimeError);
+        } else {
+            const auto totals = Module1::totals()->totalsFor(typed);
+            EXPECT_EQ(totals.incoming, probe[u"incoming"].toDouble());
+            EXPECT_EQ(totals.outgoing, probe[u"outgoing"].toDouble());
+            EXPECT_EQ(ItemFigures::currentBalance(),
+                      spreadsheet::formatNumber(probe[u"balance"].toDouble()));
+        }
+        if (probe[u"name"].isNull() || probe[u"name_error"].toBool())
+            EXPECT_THROW((void)ItemFigures::itemName(), RuntimeError);
+        else
+            EXPECT_EQ(ItemFigures::itemName(), jsonText(probe[u"name"]));
+    }
+}
+
+TEST_P(Corpus, SummaryRefresh)
+{
+    const QJsonArray rows = m_expected[u"summary"].toArray();
+    ASSERT_GE(rows.size(), 119);
+    // Rows are refreshed in order and an error value stops the refresh where it stands.
+    qsizetype valid = rows.size();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].toObject()[u"error"].toBool()) {
+            valid = i;
+            break;
+        }
+    }
+    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    // Below row 120 a row without a code is left alone: count its figures before and after.
+    auto uncodedFigures = [items] {
+        int n = 0;
+        items->forEachValue(StockLayout::kItemBalance, StockLayout::kSummaryFixedLastRow + 1,
+                            spreadsheet::kMaxRows, [&](int row, const Value &) {
+                                n += items->value(row, StockLayout::kItemCode).isEmpty();
+                            });
+        return n;
+    };
+    const int uncodedBefore = uncodedFigures();
+    if (valid < rows.size())
+        EXPECT_THROW(SummaryRefresh::run(), RuntimeError);
+    else
+        EXPECT_NO_THROW(SummaryRefresh::run());
+    EXPECT_EQ(uncodedFigures(), uncodedBefore);
+    for (qsizetype i = 0; i < valid; ++i) {
+        const QJsonObject r = rows[i].toObject();
+        const int row = r[u"row"].toInt();
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(items->value(row, StockLayout::kItemIncoming),
+                  Value::number(r[u"incoming"].toDouble()));
+        EXPECT_EQ(items->value(row, StockLayout::kItemOutgoing),
+                  Value::number(r[u"outgoing"].toDouble()));
+        EXPECT_EQ(items->value(row, StockLayout::kItemBalance),
+                  Value::number(r[u"balance"].toDouble()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()));
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

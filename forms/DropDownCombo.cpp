@@ -12,6 +12,8 @@ DropDownCombo::DropDownCombo(QWidget *parent) : QComboBox(parent)
     // change of its own.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    // A wheel turn over the box must not take the focus (and with it the item) on its way by.
+    setFocusPolicy(Qt::StrongFocus);
     connect(lineEdit(), &QLineEdit::textChanged, this, &DropDownCombo::editTextChanged);
     connect(this, &QComboBox::activated, this, &DropDownCombo::entryActivated);
     // view() makes the popup, which filters the list's events to apply a pick; a filter installed
@@ -82,6 +84,12 @@ void DropDownCombo::keyPressEvent(QKeyEvent *event)
 
 void DropDownCombo::wheelEvent(QWheelEvent *event)
 {
+    // Scrolling the window over the box changes nothing: the wheel picks only in the box the
+    // user is working in.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
     m_picking = true;
     QComboBox::wheelEvent(event);
     m_picking = false;

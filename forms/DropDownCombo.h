@@ -7,7 +7,8 @@
 // user chooses an entry from the list, raised once after the edit text has taken the entry's text
 // and without a changed() for that change. Qt itself reports a pick as an edit-text change
 // followed by activated(); the pick paths (the popup list, the arrow keys, the wheel) are marked
-// before Qt applies them so that the two can be told apart.
+// before Qt applies them so that the two can be told apart. The wheel picks only while the box
+// has the focus.
 class DropDownCombo : public QComboBox
 {
     Q_OBJECT

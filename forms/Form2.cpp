@@ -381,15 +381,14 @@ void Form2::Combo1_Change()
 
 void Form2::Combo1_Click()
 {
+    // The last item's name and balance go first: a step that fails below must not leave them
+    // beside the new code, where a posting would write them.
+    Text5->setText(QString());
+    Text6->setText(QString());
     runGuarded([this] {
         Module1::ItemsSheet->Range(u"k2").setValue(Combo1->currentText());
         Text6->setText(ItemFigures::currentBalance());
-        try {
-            Text5->setText(ItemFigures::itemName());
-        } catch (const RuntimeError &) {
-            Text5->setText(QString());
-            throw;
-        }
+        Text5->setText(ItemFigures::itemName());
     });
 }
 
@@ -457,6 +456,10 @@ void Form2::Command10_Click()
                              this);
             return;
         }
+        // A second item under a code the table holds could never be chosen, and the movements
+        // of both would add up together.
+        if (StockTables::itemRowOf(spreadsheet::Value::fromTyped(Text10->text())) > 0)
+            throw RuntimeError(spreadsheet::ErrorCode::DuplicateCode);
         const int row = StockTables::nextFreeItemRow();
         spreadsheet::Worksheet *items = Module1::ItemsSheet;
         items->Cells(row, u"b").setValue(Text10->text());

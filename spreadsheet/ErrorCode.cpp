@@ -33,6 +33,9 @@ constexpr ErrorEntry kErrors[] = {
     {ErrorCode::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
     {ErrorCode::WindowLoadFailed, 1004, "تعذر تحميل النافذة الرئيسية"},
     {ErrorCode::JournalFailed, 75, "تعذر حفظ بيانات الاسترجاع بجانب المصنف؛ احفظ المصنف الآن"},
+    {ErrorCode::DuplicateCode, 1004, "كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء"},
+    {ErrorCode::ReadOnlyFile, 75,
+     "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
 };
 
 const ErrorEntry &entry(ErrorCode code)

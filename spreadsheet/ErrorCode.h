@@ -29,6 +29,8 @@ enum class ErrorCode
     ComponentFailed,  // the spreadsheet component could not start
     WindowLoadFailed, // the main window could not be filled
     JournalFailed,    // the recovery journal beside the workbook could not be written
+    DuplicateCode,    // a new item's code matches the code of an item in the table
+    ReadOnlyFile,     // the workbook file or its folder cannot be written: no save will go through
 };
 
 // The number that the run-time error message shows for a code.

@@ -1,5 +1,6 @@
 #include "workbook/StockTables.h"
 
+#include "spreadsheet/CodeMatcher.h"
 #include "spreadsheet/Workbook.h"
 #include "workbook/Module1.h"
 #include "workbook/StockLayout.h"
@@ -50,6 +51,18 @@ int StockTables::nextFreeMovementRow()
 {
     return nextRowOrFull(
         lastFilledRow(Module1::MovementsSheet, StockLayout::kMoveDate, StockLayout::kMoveBalance));
+}
+
+int StockTables::itemRowOf(const spreadsheet::Value &code)
+{
+    using namespace StockLayout;
+    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    const spreadsheet::CodeMatcher matcher(code, items->Parent()->strings());
+    const spreadsheet::ColumnStore *codes = items->column(kItemCode);
+    if (matcher.matchesNothing() || !codes)
+        return 0;
+    return codes->findFirstValue(
+        kFirstRow, kLastRow, [&](const spreadsheet::CellSlot &c) { return matcher.matches(c); });
 }
 
 int StockTables::lastItemRow()

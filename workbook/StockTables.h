@@ -1,6 +1,7 @@
 #pragma once
 
 namespace spreadsheet {
+class Value;
 class Workbook;
 class Worksheet;
 } // namespace spreadsheet
@@ -26,6 +27,8 @@ public:
     static int nextFreeMovementRow();
     // The row below the last item row that holds a code or a name (B or C); throws TableFull.
     static int nextFreeItemRow();
+    // The first item row whose code matches `code` by the code-matching rule, or 0.
+    static int itemRowOf(const spreadsheet::Value &code);
     // The last item row: the last row that holds a code or a name, at least 1.
     static int lastItemRow();
 };

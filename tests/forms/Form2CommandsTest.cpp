@@ -253,8 +253,20 @@ void Form2CommandsTest::newItem_data()
                                                  << "ملح" << 3 << kDone;
     QTest::newRow("empty name") << table << "2000"
                                 << "" << 3 << kDone;
-    QTest::newRow("code the table holds already") << table << "1001"
-                                                  << "سكر" << 3 << kDone;
+    // A code that matches an item's code by the matching rule, in whatever form it is typed.
+    const SheetCells codes = {
+        {"b2", "1001"}, {"b3", "A7"}, {"b4", Value::text(QStringLiteral("0035"))}};
+    const QString duplicate = message(ErrorCode::DuplicateCode);
+    QTest::newRow("code the table holds already") << codes << "1001"
+                                                  << "سكر" << 0 << duplicate;
+    QTest::newRow("same number in Arabic-Indic digits") << codes << "١٠٠١"
+                                                        << "سكر" << 0 << duplicate;
+    QTest::newRow("letters in another case") << codes << "a7"
+                                             << "خيط" << 0 << duplicate;
+    QTest::newRow("number stored as a text in the table") << codes << "35"
+                                                          << "شاي" << 0 << duplicate;
+    QTest::newRow("same digits, other text") << codes << "A7 "
+                                             << "خيط" << 5 << kDone;
     QTest::newRow("code of digits with a leading zero") << table << "0012"
                                                         << "ملح" << 3 << kDone;
     QTest::newRow("heading only") << SheetCells{{"b1", "الكود"}, {"c1", "الاسم"}} << "1001"
@@ -386,8 +398,12 @@ void Form2CommandsTest::refresh()
             const double out = f.SumIf(codes, code, m->Range(u"e2:e1048576"));
             const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
                                       s.items()->value(row, 6)};
-            QVERIFY2(got == (QList<Value>{Value::number(in), Value::number(out),
-                                          Value::number(in - out)}),
+            // Below row 120 only the rows that hold a code are written.
+            const QList<Value> want =
+                row > 120 && code.isEmpty()
+                    ? QList<Value>{Value(), Value(), Value()}
+                    : QList<Value>{Value::number(in), Value::number(out), Value::number(in - out)};
+            QVERIFY2(got == want,
                      qPrintable(QStringLiteral("row %1: %2 %3 %4, sums %5 %6")
                                     .arg(row)
                                     .arg(got[0].toText(), got[1].toText(), got[2].toText())

@@ -67,6 +67,7 @@ private slots:
     void picking_data();
     void picking();
     void typingPassesOverFailuresPickingReportsThem();
+    void wheelPicksOnlyWithTheFocus();
     void figures_data();
     void figures();
     void names_data();
@@ -208,10 +209,53 @@ void Form2WorkTest::typingPassesOverFailuresPickingReportsThem()
     QCOMPARE(f.Text6->text(), QStringLiteral("5"));
     QCOMPARE(f.Text5->text(), QStringLiteral("ملح"));
     QVERIFY(s.messages.isEmpty());
-    // Picked from the list, the same failure is reported and the handler stops.
+    // Picked from the list, the same failure is reported and the handler stops; the item on
+    // view before (1001, sugar) leaves neither its name nor its figures beside the new code,
+    // where a posting would write them.
+    UserInput::retype(f.Combo1, QStringLiteral("1001"));
+    QCOMPARE(f.Text5->text(), QStringLiteral("سكر"));
+    UserInput::type(f.Text7, QStringLiteral("2"));
     QVERIFY(UserInput::pick(f.Combo1, 4));
     QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
+    QCOMPARE(f.Combo1->currentText(), QStringLiteral("80"));
+    QCOMPARE(f.Text5->text(), QString());
+    QCOMPARE(f.Text6->text(), QString());
+    QCOMPARE(f.Text9->text(), QStringLiteral("2"));
     QVERIFY(f.isVisible());
+}
+
+namespace {
+
+void turnWheel(QWidget *w, int steps)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+void Form2WorkTest::wheelPicksOnlyWithTheFocus()
+{
+    FormSession s(itemTable(), {{"b3", "2000"}, {"d3", "4"}});
+    Form2 &f = s.form();
+    f.Text7->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return f.Text7->hasFocus(); }));
+    // Scrolling past the closed box: nothing picked, no selection, the focus where it was.
+    turnWheel(f.Combo1, 1);
+    QCOMPARE(f.Combo1->currentText(), QStringLiteral("1001"));
+    QVERIFY(s.selectionWrites.isEmpty());
+    QVERIFY(f.Text7->hasFocus());
+    // In the box the user works in, the wheel steps through the list as a pick.
+    f.Combo1->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return f.Combo1->hasFocus(); }));
+    turnWheel(f.Combo1, 1);
+    turnWheel(f.Combo1, 1);
+    QCOMPARE(f.Combo1->currentText(), QStringLiteral("2000"));
+    QCOMPARE(texts(s.selectionWrites), (QStringList{"1001", "2000"}));
+    QCOMPARE(f.Text5->text(), QStringLiteral("أرز"));
+    QCOMPARE(f.Text6->text(), QStringLiteral("4"));
 }
 
 void Form2WorkTest::figures_data()

@@ -3,15 +3,23 @@
 
 Run by hand with /usr/bin/python3 when the corpus must change; README.md says what each file
 holds. Needs python3-openpyxl, python3-msoffcrypto-tool, libreoffice-calc-nogui and python3-uno.
+
+  /usr/bin/python3 make_corpus.py [--tool PATH/makhzan-tool]
+
+With --tool it also remakes program-marked-edited.xlsx, which starts as a workbook made by
+makhzan-tool and is then edited by LibreOffice.
 """
+import argparse
 import datetime
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 import openpyxl
 from openpyxl.styles import Font, PatternFill
@@ -247,9 +255,12 @@ class Office:
         p.Value = value
         return p
 
-    def open(self, path):
+    def open(self, path, password=None):
+        arguments = [self.prop("Hidden", True)]
+        if password is not None:
+            arguments.append(self.prop("Password", password))
         return self.desktop.loadComponentFromURL(self.uno.systemPathToFileUrl(path), "_blank",
-                                                 0, (self.prop("Hidden", True),))
+                                                 0, tuple(arguments))
 
     def save(self, document, path, password):
         """Saves as .xlsx, encrypted with the password as the password dialog does."""
@@ -319,6 +330,99 @@ def libreoffice_files(office, tmp):
     office.save(document, os.path.join(HERE, "marked-reordered.xlsx"), PASSWORD)
 
 
+# --- a workbook of our own, edited by LibreOffice ----------------------------------------
+
+EDITED = "program-marked-edited.xlsx"
+EDITED_ITEMS = [(1001, "سكر"), (1002, "أرز"), ("00035", "شاي"), ("AB-66", "زيت"), (2.5, "ملح"),
+                (7, "عدس")]
+# (code, incoming, outgoing); the codes in the forms a user types them.
+EDITED_MOVEMENTS = [
+    (1001, 50, None), (1002, 40, None), ("00035", 12, None), ("AB-66", 30, None), (2.5, 8, None),
+    (7, 20, None), (1001, None, 5), ("1001", None, 2.5), ("ab-66", None, 4), ("00035", None, 1),
+    (35, 100, None), ("35", None, 3), (1002, None, 7), (7, 1.5, None), (2.5, None, 0.25),
+    ("AB-66", 6, 2), (1001, 10, None), (1003, 9, None), ("X-1", 4, None), (1002, None, 0.5),
+    ("00035", 3, None), (7, None, 11), (1001, None, 12), ("Ab-66", None, 1), ("2.5", 2, None),
+    (1002, 5, 5), ("00035", None, 2), (7, 4, None), (1001, 0.1, 0.2), ("AB-66", None, 10),
+]
+EDITED_MOVEMENTS_TITLE = "حركة المخزن"
+
+
+def put_typed(sheet, col, row, value):
+    """A number as a number, a text as a text (as typed with a leading apostrophe)."""
+    if value is None:
+        return
+    cell = sheet.getCellByPosition(col, row)
+    if isinstance(value, str):
+        cell.setString(value)
+    else:
+        cell.setValue(value)
+
+
+def make_program_marked_edited(office, tool, tmp):
+    """Our own new workbook, then in LibreOffice: a sheet of figures in front, the movements
+    sheet renamed and moved before the items sheet, the tables filled in."""
+    source = os.path.join(tmp, EDITED)
+    subprocess.run([tool, "new", source], check=True,
+                   env=dict(os.environ, MAKHZAN_PASSWORD=PASSWORD))
+    document = office.open(source, PASSWORD)
+    if document is None:
+        sys.exit("LibreOffice could not open %s" % source)
+    sheets = document.Sheets
+    if list(sheets.ElementNames) != [ITEMS_TITLE, "الحركة"]:
+        sys.exit("makhzan-tool new made the sheets %s" % list(sheets.ElementNames))
+    sheets.insertNewByName("أرقام", 0)
+    figures = sheets.getByIndex(0)
+    for r in range(10):
+        for c in range(6):
+            figures.getCellByPosition(c, r).setValue((r + 1) * 100 + c + 1)
+    figures.getCellByPosition(1, 1).setValue(1001)
+    figures.getCellByPosition(1, 2).setValue(7)
+    sheets.getByName("الحركة").Name = EDITED_MOVEMENTS_TITLE
+    sheets.moveByName(EDITED_MOVEMENTS_TITLE, 1)
+    items = sheets.getByName(ITEMS_TITLE)
+    for row, (code, name) in enumerate(EDITED_ITEMS, start=1):
+        put_typed(items, 1, row, code)
+        put_typed(items, 2, row, name)
+    movements = sheets.getByName(EDITED_MOVEMENTS_TITLE)
+    for row, (code, incoming, outgoing) in enumerate(EDITED_MOVEMENTS, start=1):
+        put_typed(movements, 0, row, "2024/03/%02d" % (row // 2 + 1))
+        put_typed(movements, 1, row, code)
+        put_typed(movements, 2, row, "حركة %d" % (row + 1))
+        put_typed(movements, 3, row, incoming)
+        put_typed(movements, 4, row, outgoing)
+    office.save(document, os.path.join(HERE, EDITED), PASSWORD)
+
+
+def check_program_marked_edited():
+    """Prints the defined names LibreOffice wrote and checks the marks still name the
+    (moved, renamed) tables."""
+    with open(os.path.join(HERE, EDITED), "rb") as f:
+        import msoffcrypto
+        office = msoffcrypto.OfficeFile(f)
+        office.load_key(password=PASSWORD)
+        plain = io.BytesIO()
+        office.decrypt(plain)
+    workbook = zipfile.ZipFile(plain).read("xl/workbook.xml").decode("utf-8")
+    print("%s: what LibreOffice wrote for the defined names:" % EDITED)
+    for defined in re.findall(r"<definedName\b.*?</definedName>", workbook):
+        print("  " + defined)
+    book = open_book(os.path.join(HERE, EDITED), PASSWORD)
+    sheets = [ws.title for ws in book.worksheets]
+    want = {"Makhzan_Items": (ITEMS_TITLE, "$B:$F"),
+            "Makhzan_Movements": (EDITED_MOVEMENTS_TITLE, "$A:$F")}
+    found = {}
+    for defined in book.defined_names.definedName:
+        if defined.name in want and defined.localSheetId is None:
+            found[defined.name] = list(defined.destinations)
+    problems = ["%s -> %s, not %s" % (name, found.get(name), [target])
+                for name, target in want.items() if found.get(name) != [target]]
+    if sheets != ["أرقام", EDITED_MOVEMENTS_TITLE, ITEMS_TITLE]:
+        problems.append("sheets %s" % sheets)
+    if problems:
+        sys.exit("%s: %s" % (EDITED, "; ".join(problems)))
+    print("  sheets %s; both marks name their tables" % sheets)
+
+
 # --- checks -------------------------------------------------------------------------------
 
 def open_book(path, password):
@@ -352,10 +456,14 @@ PASSWORDS = {
     "marked-reordered.xlsx": PASSWORD,
     "unmarked.xlsx": None,
     "half-marked.xlsx": None,
+    EDITED: PASSWORD,
 }
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", help="makhzan-tool, to remake %s as well" % EDITED)
+    args = parser.parse_args()
     make_codes(os.path.join(HERE, "codes.xlsx"))
     make_stray(os.path.join(HERE, "stray-rows.xlsx"))
     make_unmarked(os.path.join(HERE, "unmarked.xlsx"))
@@ -364,6 +472,8 @@ def main():
         office = Office(tmp)
         try:
             libreoffice_files(office, tmp)
+            if args.tool:
+                make_program_marked_edited(office, os.path.abspath(args.tool), tmp)
         finally:
             office.quit()
     with open(os.path.join(HERE, "passwords.json"), "w", encoding="utf-8") as out:
@@ -371,6 +481,8 @@ def main():
         out.write("\n")
     for name in ("marked-inserted.xlsx", "marked-reordered.xlsx", "half-marked.xlsx"):
         report_marks(name, PASSWORDS[name])
+    if args.tool:
+        check_program_marked_edited()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/Package.h"
 
+#include <QDateTime>
+
 namespace spreadsheet::xlsx {
 
 void Package::setRichText(quint32 poolIndex, QByteArray content)
@@ -36,6 +38,7 @@ Package Package::skeleton()
         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
         R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
         R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
+        R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
         R"(</Types>)";
     static const char packageRelationships[] =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -43,12 +46,22 @@ Package Package::skeleton()
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
         R"(</Relationships>)";
     static const char app[] =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         "\n"
         R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
         R"(<Application>Makhzan</Application></Properties>)";
+    // Made now; each save sets the modification date.
+    const QByteArray core =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+        R"(xmlns:dcterms="http://purl.org/dc/terms/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+        R"(<dcterms:created xsi:type="dcterms:W3CDTF">)" +
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() +
+        R"(</dcterms:created></cp:coreProperties>)";
     static const char workbook[] =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         "\n"
@@ -79,6 +92,7 @@ Package Package::skeleton()
         {QStringLiteral("[Content_Types].xml"), Role::ContentTypes, QByteArray(contentTypes), -1},
         {QStringLiteral("_rels/.rels"), Role::Verbatim, QByteArray(packageRelationships), -1},
         {QStringLiteral("docProps/app.xml"), Role::Verbatim, QByteArray(app), -1},
+        {QStringLiteral("docProps/core.xml"), Role::CoreProperties, core, -1},
         {QStringLiteral("xl/workbook.xml"), Role::Workbook, QByteArray(workbook), -1},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), Role::WorkbookRelationships,
          QByteArray(workbookRelationships), -1},

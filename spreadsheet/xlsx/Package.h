@@ -22,6 +22,7 @@ public:
         Worksheet,             // rebuilt around new cell data
         SharedStrings,         // rebuilt from the cells
         CalcChain,             // dropped: it may name cells that no longer hold formulas
+        CoreProperties,        // edited: the modification date
     };
 
     struct Part

@@ -210,6 +210,10 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         if (!s)
             return s;
     }
+    int corePropertiesIndex = -1;
+    if (const auto *rel = packageRels->byKind(QLatin1String("core-properties"));
+        rel && !rel->external)
+        corePropertiesIndex = zip.find(rel->target);
     int calcChainIndex = -1;
     if (const auto *rel = workbookRels.byKind(QLatin1String("calcChain")); rel && !rel->external)
         calcChainIndex = zip.find(rel->target);
@@ -250,6 +254,8 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
             part.role = Package::Role::SharedStrings;
         else if (i == calcChainIndex)
             part.role = Package::Role::CalcChain;
+        else if (i == corePropertiesIndex)
+            part.role = Package::Role::CoreProperties;
         else if (sheetOfIndex.contains(i))
             part.role = Package::Role::Worksheet;
         if (part.role == Package::Role::Worksheet) {

@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/SheetWriter.h"
 #include "spreadsheet/xlsx/ZipWriter.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <atomic>
 #include <cstring>
@@ -118,6 +119,43 @@ Result<Package::Sheet> templateSheet(const QString &partName, const QByteArray &
 qint64 usedArea(const Worksheet &sheet)
 {
     return qint64(std::max(sheet.lastRow(), 1)) * std::max(sheet.lastColumn(), 1);
+}
+
+// The prefix bound to namespace `ns` on root, bound to `wanted` (or a free name like it) when
+// the part has none.
+std::string prefixFor(pugi::xml_node root, const char *ns, const std::string &wanted)
+{
+    for (const pugi::xml_attribute a : root.attributes()) {
+        if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), ns) == 0)
+            return a.name() + 6;
+    }
+    std::string prefix = wanted;
+    for (int n = 2; root.attribute(("xmlns:" + prefix).c_str()); ++n)
+        prefix = wanted + std::to_string(n);
+    root.append_attribute(("xmlns:" + prefix).c_str()).set_value(ns);
+    return prefix;
+}
+
+// The document properties with the time of this save as their modification date; a part that
+// does not parse is written back as it came.
+QByteArray stampModified(const QByteArray &bytes, const QDateTime &when)
+{
+    pugi::xml_document doc;
+    if (!load(doc, bytes))
+        return bytes;
+    pugi::xml_node root = doc.document_element();
+    const std::string terms = prefixFor(root, "http://purl.org/dc/terms/", "dcterms");
+    const std::string name = terms + ":modified";
+    pugi::xml_node modified = root.child(name.c_str());
+    if (!modified) {
+        modified = root.append_child(name.c_str());
+        const std::string xsi = prefixFor(root, "http://www.w3.org/2001/XMLSchema-instance", "xsi");
+        modified.append_attribute((xsi + ":type").c_str()).set_value((terms + ":W3CDTF").c_str());
+    }
+    while (modified.first_child())
+        modified.remove_child(modified.first_child());
+    modified.text().set(when.toUTC().toString(Qt::ISODate).toUtf8().constData());
+    return serialize(doc);
 }
 
 // The children of a workbook part from calcPr on, in schema order; definedNames comes just
@@ -442,6 +480,9 @@ Result<QByteArray> PackageWriter::write(const Workbook &book, const StepProgress
             s = zip.add(part.name, sharedStringsBytes, sharedStringsLevel);
             break;
         case Package::Role::CalcChain:
+            break;
+        case Package::Role::CoreProperties:
+            s = zip.add(part.name, stampModified(part.bytes, QDateTime::currentDateTimeUtc()));
             break;
         }
         if (!s)

@@ -3,6 +3,7 @@
 
 Usage: peer_check_fresh.py WRITTEN.xlsx
 """
+import datetime
 import sys
 import zipfile
 
@@ -38,6 +39,12 @@ def main(path):
     for entry in zipfile.ZipFile(path).infolist():
         if entry.extract_version > 20 or entry.extra:
             problems.append(f"{entry.filename}: zip version {entry.extract_version}, extra {entry.extra!r}")
+    now = datetime.datetime.utcnow()
+    for what in ("created", "modified"):
+        when = getattr(wb.properties, what)
+        if when is None or not now - datetime.timedelta(minutes=5) <= when <= now:
+            problems.append(f"{what} {when!r}, written at {now!r}")
+
     for p in problems:
         print(p)
     return 1 if problems else 0

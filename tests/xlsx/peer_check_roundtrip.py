@@ -4,6 +4,7 @@
 Usage: peer_check_roundtrip.py ORIGINAL.xlsx WRITTEN.xlsx
 Exit status 0 when everything matches; each difference is printed.
 """
+import datetime
 import sys
 
 from openpyxl import load_workbook
@@ -57,6 +58,12 @@ def main(original_path, written_path):
                       other.comment.text if other.comment else None)
     check("defined names", [(d.name, d.attr_text) for d in before.defined_names.definedName],
           [(d.name, d.attr_text) for d in after.defined_names.definedName])
+    # The save is the document's last change; its creation stays.
+    check("created", before.properties.created, after.properties.created)
+    now = datetime.datetime.utcnow()
+    modified = after.properties.modified
+    if modified is None or not now - datetime.timedelta(minutes=5) <= modified <= now:
+        problems.append(f"modified {modified!r}, saved at {now!r}")
     if after.calculation.fullCalcOnLoad is not True:
         problems.append("workbook not marked for recalculation on load")
 

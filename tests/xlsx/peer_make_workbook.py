@@ -60,6 +60,9 @@ def main(path):
     wb.defined_names.append(DefinedName("Codes", attr_text="'الأصناف'!$B$2:$B$4"))
     # Left off here, so that the check sees our writer ask for recalculation on load.
     wb.calculation.fullCalcOnLoad = False
+    # An old date, so that the save that follows shows in it.
+    wb.properties.created = datetime.datetime(2020, 1, 2, 3, 4, 5)
+    wb.properties.modified = datetime.datetime(2020, 1, 2, 3, 4, 5)
     wb.save(path)
 
 

@@ -11,6 +11,7 @@
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Prompt.h"
 #include "workbook/Module1.h"
+#include "workbook/PendingWork.h"
 #include "workbook/Settings.h"
 
 #include <QElapsedTimer>
@@ -131,7 +132,10 @@ void Form1::startUp()
     spreadsheet::crypto::removeLeftoverTemporaries(path);
     openWorkbook(path, password);
     excel->setVisible(false);
-    attachJournal(password);
+    // Such a file opens all the same; the user learns it now rather than at every save.
+    if (const spreadsheet::Status replaceable = spreadsheet::crypto::checkReplaceable(path);
+        !replaceable)
+        MessageBox::show(replaceable.error().message());
     try {
         Module1::bindSheets();
     } catch (const RuntimeError &e) {
@@ -139,6 +143,8 @@ void Form1::startUp()
             throw RuntimeError(ErrorCode::TooFewSheets);
         throw;
     }
+    // After the binding: the restore question counts postings and items in their tables.
+    attachJournal(password);
 
     Text1->setText(Module1::ItemsSheet->Range(u"a2").Text());
     Text2->setText(Module1::ItemsSheet->Range(u"a3").Text());
@@ -202,9 +208,19 @@ void Form1::attachJournal(const QString &password)
     Module1::keepJournal(std::move(journal).value());
     if (j->pendingChanges() == 0)
         return;
-    const QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1 تغيير).\n"
+    spreadsheet::Workbook *book = Module1::ExcelApp->ActiveWorkbook();
+    const PendingWork work =
+        PendingWork::of(j->pendingEntries(), book->positionOf(Module1::ItemsSheet),
+                        book->positionOf(Module1::MovementsSheet));
+    if (work.isEmpty()) {
+        // Only the selection cell changed: nothing the user would call a change.
+        if (const spreadsheet::Status dropped = j->reset(); !dropped)
+            MessageBox::show(dropped.error().message());
+        return;
+    }
+    const QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1).\n"
                                             "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
-                                 .arg(j->pendingChanges());
+                                 .arg(work.describe());
     const auto answer =
         spreadsheet::Prompt::ask(nullptr, QMessageBox::Question, question,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);

@@ -6,8 +6,14 @@ QString Error::message() const
 {
     QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(errorText(code));
     if (!detail.isEmpty())
-        text += QStringLiteral("\n(") + detail + QLatin1Char(')');
+        text += QStringLiteral("\n(") + leftToRight(detail) + QLatin1Char(')');
     return text;
+}
+
+QString leftToRight(const QString &run)
+{
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + run + QChar(0x2069);
 }
 
 RuntimeError::RuntimeError(ErrorCode code, QString detail)

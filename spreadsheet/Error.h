@@ -21,6 +21,10 @@ struct Error
     QString message() const;
 };
 
+// A left-to-right run (a path, a file name, an OS message) isolated for right-to-left text, so
+// that its slashes and dots stay where they belong: "(tmp/dir/zovil.dat/)" otherwise.
+QString leftToRight(const QString &run);
+
 // A run-time error raised by an object-model operation (Range, VLookup, a value conversion),
 // as a spreadsheet automation call raises one in its caller.
 class RuntimeError : public std::runtime_error

@@ -140,6 +140,15 @@ Worksheet *Workbook::Worksheets(int position) const
     return m_sheets[position - 1].get();
 }
 
+int Workbook::positionOf(const Worksheet *sheet) const
+{
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        if (m_sheets[i].get() == sheet)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
 Worksheet *Workbook::addWorksheet(const QString &name)
 {
     m_sheets.push_back(std::make_unique<Worksheet>(this, name));

@@ -73,6 +73,8 @@ public:
     void defineName(const QString &name, const spreadsheet::Worksheet *sheet, const QString &cells);
 
     int worksheetCount() const { return int(m_sheets.size()); }
+    // The 1-based position of a worksheet of this workbook, 0 for any other.
+    int positionOf(const spreadsheet::Worksheet *sheet) const;
     spreadsheet::Worksheet *addWorksheet(const QString &name);
     StringPool &strings() { return m_strings; }
     const StringPool &strings() const { return m_strings; }

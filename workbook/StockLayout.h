@@ -17,6 +17,9 @@ constexpr int kMoveDate = 1, kMoveCode = 2, kMoveName = 3, kMoveIncoming = 4, kM
               kMoveBalance = 6;
 
 inline constexpr char16_t kSelectionCell[] = u"k2";
+constexpr int kSelectionRow = 2, kSelectionColumn = 11;
+// Items sheet: the title and header texts in A1 to A6.
+constexpr int kHeaderColumn = 1, kHeaderLastRow = 6;
 
 // Workbook-level names that mark the two tables, and the cells they refer to. Spreadsheet
 // programs keep such names pointing at their sheets when sheets are inserted, moved or renamed.

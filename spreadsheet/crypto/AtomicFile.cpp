@@ -130,6 +130,15 @@ QString osError()
 
 } // namespace
 
+Status checkReplaceable(const QString &path)
+{
+    const QFileInfo target(saveTarget(path));
+    const QFileInfo folder(target.absolutePath());
+    if ((target.exists() && !target.isWritable()) || (folder.isDir() && !folder.isWritable()))
+        return Status(ErrorCode::ReadOnlyFile, target.absoluteFilePath());
+    return {};
+}
+
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify)
 {
     return saveAtomically(path, bytes, verify, SaveDeviceFactory());

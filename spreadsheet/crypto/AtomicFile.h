@@ -29,6 +29,10 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
                       const SaveDeviceFactory &device);
 
+// Whether a save could replace the file at path: ReadOnlyFile (detail: the path) when the file
+// is marked read-only or its folder takes no new file, as on a read-only medium.
+Status checkReplaceable(const QString &path);
+
 // Removes the temporary files that saves of the file at path left behind when the process was
 // killed part way (as large as the file itself): hidden files beside it, named after it, of
 // exactly the pattern a save uses. The file, its journals and anything else stay. Only while

@@ -71,6 +71,7 @@ public:
     // Where attach() or setAside() moved an earlier journal, or empty.
     QString setAsidePath() const { return m_setAsidePath; }
     int pendingChanges() const { return int(m_pending.size()); }
+    const std::vector<JournalEntry> &pendingEntries() const { return m_pending; }
 
     // Writes the changes of the earlier run into the workbook, in order; the workbook then shows
     // them as unsaved. They stay in the journal (they are not recorded twice). Returns their

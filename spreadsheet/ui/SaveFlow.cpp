@@ -15,7 +15,7 @@ namespace {
 
 QString fileName(const Workbook &book)
 {
-    return QFileInfo(book.FullName()).fileName();
+    return leftToRight(QFileInfo(book.FullName()).fileName());
 }
 
 } // namespace

@@ -2,18 +2,23 @@
 // the hand-over to the main window, and every way the start can fail.
 #include "forms/Form1.h"
 #include "BookBuilder.h"
+#include "PromptRecorder.h"
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/Module1.h"
 #include "workbook/Settings.h"
+#include "workbook/StockTables.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +70,9 @@ private slots:
     void failures_data();
     void failures();
     void sheetsBindByPosition();
+    void sheetsBindByTheirMarks();
+    void restoreQuestionCountsTheWork();
+    void readOnlyFileIsTold();
     void leftoverSaves_data();
     void leftoverSaves();
 
@@ -199,6 +207,79 @@ void Form1Test::sheetsBindByPosition()
     QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الأصناف"));
     QCOMPARE(m_splash->Text1->text(), QStringLiteral("2024/01/05"));
     QCOMPARE(m_splash->mainWindow()->Label8->text(), QStringLiteral("التاريخ"));
+}
+
+void Form1Test::sheetsBindByTheirMarks()
+{
+    // A sheet inserted in front of the marked tables, and the tables' order changed.
+    auto book = BookBuilder::make(
+        {{{"a2", "أرقام أخرى"}, {"b2", "7"}}, kMovements, {{"a2", "مخزن"}, {"b2", "1001"}}},
+        {QStringLiteral("ملاحظات"), QStringLiteral("الحركة"), QStringLiteral("الأصناف")});
+    StockTables::mark(*book, book->Worksheets(3), book->Worksheets(2));
+    QVERIFY(book->saveAs(path(), Settings::password(m_dir->path())).ok());
+    QVERIFY(start());
+    QCOMPARE(Module1::ItemsSheet->Name(), QStringLiteral("الأصناف"));
+    QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الحركة"));
+    QCOMPARE(m_splash->Text1->text(), QStringLiteral("مخزن"));
+}
+
+// The question names what an earlier run left in the user's terms: two postings, a new item and
+// a header edit, not the 17 cells they wrote.
+void Form1Test::restoreQuestionCountsTheWork()
+{
+    const QString password = Settings::password(m_dir->path());
+    write({{{"a2", "مخزن"}, {"b2", "1001"}}, kMovements}, password);
+    {
+        auto book = spreadsheet::Workbook::open(path(), password);
+        QVERIFY(book.ok());
+        spreadsheet::Worksheet *items = book.value()->Worksheets(1);
+        spreadsheet::Worksheet *moves = book.value()->Worksheets(2);
+        auto journal = spreadsheet::recovery::RecoveryJournal::attach(*book.value(), password);
+        QVERIFY(journal.ok());
+        for (int row : {3, 4}) {
+            items->Range(u"k2").setValue(QStringLiteral("1001"));
+            const char16_t *columns[] = {u"a", u"b", u"c", u"d", u"e", u"f"};
+            for (const char16_t *column : columns)
+                moves->Cells(row, column).setValue(QStringLiteral("5"));
+            items->Range(u"k2").setValue(QString());
+        }
+        items->Range(u"b3").setValue(QStringLiteral("2000"));
+        items->Range(u"c3").setValue(QStringLiteral("أرز"));
+        for (const char16_t *cell : {u"a2", u"a3", u"a5", u"a6"})
+            items->Range(cell).setValue(QStringLiteral("نص"));
+        QVERIFY(journal.value()->sync().ok());
+    }
+    PromptRecorder prompts({QMessageBox::No});
+    QVERIFY(start());
+    QCOMPARE(prompts.asked.size(), 1);
+    const QString question = prompts.asked.first().text;
+    QVERIFY2(question.startsWith(QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (الحركات: "
+                                                "2، الأصناف الجديدة: 1، تغييرات أخرى: 1).")),
+             qPrintable(question));
+}
+
+// A file the user cannot replace opens, and the user hears at once that no save will go
+// through, with the path kept left to right inside the Arabic text.
+void Form1Test::readOnlyFileIsTold()
+{
+    write({{{"a2", "مخزن"}, {"b2", "1001"}}, kMovements}, Settings::password(m_dir->path()));
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    bool immutable = false;
+    if (QFileInfo(path()).isWritable()) // root: the mode does not stop it
+        immutable =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path()}) == 0;
+    const auto undo = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path()});
+    });
+    if (QFileInfo(path()).isWritable())
+        QSKIP("this file system cannot make the file read-only for this user");
+    QVERIFY(start());
+    QVERIFY(m_splash->mainWindow());
+    const QString told =
+        spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
+    QCOMPARE(m_messages, QStringList{told});
+    QVERIFY(told.contains(QChar(0x2066) + QFileInfo(path()).absoluteFilePath() + QChar(0x2069)));
 }
 
 void Form1Test::leftoverSaves_data()

@@ -1,6 +1,7 @@
 #include "tools/ToolCommands.h"
 
 #include "spreadsheet/Application.h"
+#include "spreadsheet/NumberFormats.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/ItemFigures.h"
@@ -89,12 +90,17 @@ int ToolCommands::exportCsv(const QString &path, int sheet)
     if (sheet < 1 || sheet > book.value()->worksheetCount())
         return fail(spreadsheet::Error{spreadsheet::ErrorCode::SheetMissing, {}}.message());
     const spreadsheet::Worksheet *ws = book.value()->Worksheets(sheet);
+    // Numbers as their cells show them: a date as a date, not as its serial number.
+    const auto formats = spreadsheet::NumberFormats::read(book.value()->package());
     const int rows = ws->lastRow(), columns = ws->lastColumn();
     for (int r = 1; r <= rows; ++r) {
         QStringList fields;
         for (int c = 1; c <= columns; ++c) {
             const spreadsheet::Value v = ws->value(r, c);
-            fields << csvField(v.isError() ? v.asText() : v.toText());
+            if (v.isNumber())
+                fields << csvField(formats.text(v.asNumber(), ws->style(r, c)));
+            else
+                fields << csvField(v.isError() ? v.asText() : v.toText());
         }
         m_out << fields.join(u',') << '\n';
     }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace spreadsheet {
+
+// A cell's number format code ("#,##0.00;[Red]-#,##0.00", "0%", "yyyy-mm-dd") and the text it
+// makes of a number, as the cell shows it; dates and times come out in ISO form (2026-01-01,
+// 13:45:00, 2026-01-01T13:45:00) whatever order and names the code gives them, so that what is
+// read elsewhere does not depend on a locale. Colours and conditions are ignored; fractions
+// ("# ?/?") print as General.
+class NumberFormat
+{
+public:
+    // Serial day 0 is 1900-01-00 (with the fictitious 1900-02-29 as day 60) or 1904-01-01.
+    enum class DateSystem
+    {
+        From1900,
+        From1904
+    };
+
+    explicit NumberFormat(const QString &code = QStringLiteral("General"));
+
+    const QString &code() const { return m_code; }
+    // A date or time before day 0 or after 9999-12-31, where a spreadsheet shows only hashes,
+    // prints as General.
+    QString text(double value, DateSystem system = DateSystem::From1900) const;
+
+private:
+    struct Token
+    {
+        enum class Kind
+        {
+            Literal,
+            Digit,    // 0 # ? of the integer, fraction or exponent part
+            Point,    // the decimal point
+            Exponent, // E+ or E-
+            General,
+            Text, // @
+        };
+        enum class Part
+        {
+            Integer,
+            Fraction,
+            Exponent
+        };
+        Kind kind = Kind::Literal;
+        QString text;         // a literal; the letter and sign of an exponent
+        char placeholder = 0; // of a digit
+        Part part = Part::Integer;
+    };
+
+    struct Section
+    {
+        std::vector<Token> tokens;
+        int percent = 0;   // each % multiplies by 100
+        int thousands = 0; // each comma after the digits divides by 1000
+        bool grouping = false;
+        bool fraction = false;
+        bool text = false;
+        // A date or time section: which halves it shows; elapsed time ([h]) counts whole hours.
+        bool date = false;
+        bool time = false;
+        bool elapsed = false;
+
+        bool isDateTime() const { return date || time || elapsed; }
+    };
+
+    static Section parseSection(const QString &code);
+    static QString numberText(const Section &section, double magnitude);
+    static QString dateTimeText(const Section &section, double value, DateSystem system);
+
+    QString m_code;
+    std::vector<Section> m_sections; // positive, negative, zero; a text section is left out
+};
+
+} // namespace spreadsheet

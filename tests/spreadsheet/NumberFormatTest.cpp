@@ -1,0 +1,177 @@
+// Number format codes as a spreadsheet shows a number through them, dates and times in ISO form;
+// every expected text is written by hand.
+#include "spreadsheet/NumberFormat.h"
+#include "spreadsheet/NumberFormats.h"
+
+#include <gtest/gtest.h>
+
+using spreadsheet::NumberFormat;
+using spreadsheet::NumberFormats;
+using System = NumberFormat::DateSystem;
+
+namespace {
+
+struct FormatCase
+{
+    const char16_t *code;
+    double number;
+    const char16_t *shown;
+    System system = System::From1900;
+};
+
+class NumberFormatText : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(NumberFormatText, ShowsTheNumber)
+{
+    const FormatCase &c = GetParam();
+    EXPECT_EQ(NumberFormat(QString::fromUtf16(c.code)).text(c.number, c.system),
+              QString::fromUtf16(c.shown))
+        << QString::fromUtf16(c.code).toStdString() << " " << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(General, NumberFormatText,
+                         testing::Values(FormatCase{u"General", 0.1 + 0.2, u"0.3"},
+                                         FormatCase{u"General", -1234.5, u"-1234.5"},
+                                         FormatCase{u"", 7, u"7"}, FormatCase{u"@", 42, u"42"},
+                                         FormatCase{u"\"Qty: \"General", 5, u"Qty: 5"},
+                                         FormatCase{u"# ?/?", 1.5, u"1.5"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, NumberFormatText,
+    testing::Values(FormatCase{u"0", 2.5, u"3"}, FormatCase{u"0", -2.5, u"-3"},
+                    FormatCase{u"0.00", 2.5, u"2.50"}, FormatCase{u"0.00", 2.675, u"2.68"},
+                    FormatCase{u"0.00", 1.005, u"1.01"}, FormatCase{u"0.00", 0.004, u"0.00"},
+                    FormatCase{u"0.0#", 1.5, u"1.5"}, FormatCase{u"0.0#", 1.257, u"1.26"},
+                    FormatCase{u"#.##", 5, u"5."}, FormatCase{u"#", 0, u""},
+                    FormatCase{u"#.00", 0.5, u".50"}, FormatCase{u"00000", 42, u"00042"},
+                    FormatCase{u"???.??", 1.5, u"  1.5 "},
+                    FormatCase{u"000-000", 12345, u"012-345"},
+                    FormatCase{u"0.00", 1e20, u"100000000000000000000.00"}));
+
+INSTANTIATE_TEST_SUITE_P(Thousands, NumberFormatText,
+                         testing::Values(FormatCase{u"#,##0", 1234567.4, u"1,234,567"},
+                                         FormatCase{u"#,##0.00", 1234.565, u"1,234.57"},
+                                         FormatCase{u"#,##0", 999.5, u"1,000"},
+                                         FormatCase{u"#,##0", 0, u"0"},
+                                         FormatCase{u"#,##0", -1234, u"-1,234"},
+                                         FormatCase{u"#,##0,", 1234567, u"1,235"},
+                                         FormatCase{u"0.0,,\"M\"", 2500000, u"2.5M"}));
+
+INSTANTIATE_TEST_SUITE_P(Percent, NumberFormatText,
+                         testing::Values(FormatCase{u"0%", 0.25, u"25%"},
+                                         FormatCase{u"0.00%", 0.07, u"7.00%"},
+                                         FormatCase{u"0%", -0.125, u"-13%"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, NumberFormatText,
+    testing::Values(FormatCase{u"#,##0.00;[Red]-#,##0.00", -5, u"-5.00"},
+                    FormatCase{u"#,##0.00;[Red](#,##0.00)", -1234.5, u"(1,234.50)"},
+                    FormatCase{u"0;(0);\"zero\"", 0, u"zero"},
+                    FormatCase{u"0;(0);\"zero\"", -3, u"(3)"}, FormatCase{u"0;(0)", 0, u"0"},
+                    FormatCase{u"0;;", -3, u""}, FormatCase{u"0.0;-0.0;0;\"text: \"@", 5, u"5.0"},
+                    FormatCase{u"[Blue][>=100]0;[Red]0", 150, u"150"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, NumberFormatText,
+    testing::Values(FormatCase{u"0 \"pcs\"", 12, u"12 pcs"}, FormatCase{u"\\$0.00", 3, u"$3.00"},
+                    FormatCase{u"[$\u20AC-407] #,##0.00", 1234.5, u"\u20AC 1,234.50"},
+                    FormatCase{u"#,##0_);(#,##0)", 5, u"5 "}, FormatCase{u"* #,##0", 5, u"5"},
+                    FormatCase{u"0\" ;semi\"", 1, u"1 ;semi"},
+                    FormatCase{u"\"\u0642\u0637\u0639\u0629 \"0", 3,
+                               u"\u0642\u0637\u0639\u0629 3"}));
+
+INSTANTIATE_TEST_SUITE_P(Scientific, NumberFormatText,
+                         testing::Values(FormatCase{u"0.00E+00", 12345, u"1.23E+04"},
+                                         FormatCase{u"0.00E+00", 0.000123, u"1.23E-04"},
+                                         FormatCase{u"0.00E+00", 0, u"0.00E+00"},
+                                         FormatCase{u"0.00E+00", 99999, u"1.00E+05"},
+                                         FormatCase{u"0.00E-00", 12345, u"1.23E04"},
+                                         FormatCase{u"##0.0E+0", 12345, u"12.3E+3"},
+                                         FormatCase{u"##0.0E+0", 0.000123, u"123.0E-6"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates1900, NumberFormatText,
+    testing::Values(
+        FormatCase{u"yyyy-mm-dd", 46023, u"2026-01-01"},
+        FormatCase{u"mm-dd-yy", 46023, u"2026-01-01"},
+        FormatCase{u"d-mmm-yy", 45000, u"2023-03-15"},
+        FormatCase{u"dddd d mmmm yyyy", 45351, u"2024-02-29"},
+        FormatCase{u"m/d/yy h:mm", 46023.5, u"2026-01-01T12:00:00"},
+        FormatCase{u"h:mm:ss", 0.75, u"18:00:00"},
+        FormatCase{u"h:mm AM/PM", 0.5729166666666666, u"13:45:00"},
+        FormatCase{u"mm:ss", 0.00125, u"00:01:48"}, FormatCase{u"[h]:mm:ss", 1.5, u"36:00:00"},
+        FormatCase{u"yyyy-mm-dd", 1, u"1900-01-01"}, FormatCase{u"yyyy-mm-dd", 59, u"1900-02-28"},
+        FormatCase{u"yyyy-mm-dd", 60, u"1900-02-29"}, FormatCase{u"yyyy-mm-dd", 61, u"1900-03-01"},
+        FormatCase{u"yyyy-mm-dd", 46023.75, u"2026-01-01"},
+        FormatCase{u"yyyy-mm-dd h:mm:ss", 46023.99999999, u"2026-01-02T00:00:00"},
+        FormatCase{u"yyyy-mm-dd", 2958465, u"9999-12-31"},
+        FormatCase{u"yyyy-mm-dd", 2958466, u"2958466"}, FormatCase{u"dd/mm/yyyy", -1, u"-1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates1904, NumberFormatText,
+    testing::Values(FormatCase{u"yyyy-mm-dd", 0, u"1904-01-01", System::From1904},
+                    FormatCase{u"yyyy-mm-dd", 44561, u"2026-01-01", System::From1904},
+                    FormatCase{u"m/d/yy h:mm", 44561.25, u"2026-01-01T06:00:00", System::From1904},
+                    FormatCase{u"h:mm", 0.5, u"12:00:00", System::From1904}));
+
+struct StylesCase
+{
+    const char *name;
+    const char *styles;
+    const char *workbook;
+    quint32 style;
+    const char16_t *code;
+    System system = System::From1900;
+};
+
+class WorkbookFormats : public testing::TestWithParam<StylesCase>
+{
+};
+
+TEST_P(WorkbookFormats, FindsTheCodeOfAStyle)
+{
+    const StylesCase &c = GetParam();
+    const NumberFormats formats = NumberFormats::parse(c.styles, c.workbook);
+    EXPECT_EQ(formats.format(c.style), QString::fromUtf16(c.code));
+    EXPECT_EQ(formats.dateSystem(), c.system);
+}
+
+constexpr const char *kStyles =
+    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/>)"
+    R"(<numFmt numFmtId="3" formatCode="#,##0.000"/></numFmts>)"
+    R"(<cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/>)"
+    R"(<xf/><xf numFmtId="3"/><xf numFmtId="200"/></cellXfs></styleSheet>)";
+constexpr const char *kPrefixed =
+    R"(<x:styleSheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<x:cellXfs count="2"><x:xf numFmtId="0"/><x:xf numFmtId="10"/></x:cellXfs></x:styleSheet>)";
+constexpr const char *kWorkbook1904 =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<workbookPr date1904="1"/><sheets/></workbook>)";
+constexpr const char *kWorkbookTrue =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<workbookPr date1904="true"/><sheets/></workbook>)";
+constexpr const char *kWorkbook1900 =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<workbookPr date1904="0"/><sheets/></workbook>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, WorkbookFormats,
+    testing::Values(StylesCase{"custom", kStyles, "", 1, u"yyyy-mm-dd"},
+                    StylesCase{"builtIn", kStyles, "", 2, u"mm-dd-yy"},
+                    StylesCase{"noId", kStyles, "", 3, u"General"},
+                    StylesCase{"ownCodeForABuiltInId", kStyles, "", 4, u"#,##0.000"},
+                    StylesCase{"unknownId", kStyles, "", 5, u"General"},
+                    StylesCase{"pastTheLastStyle", kStyles, "", 6, u"General"},
+                    StylesCase{"prefixed", kPrefixed, "", 1, u"0.00%"},
+                    StylesCase{"noStyles", "", "", 1, u"General"},
+                    StylesCase{"damagedStyles", "<styleSheet><cellXfs>", "", 1, u"General"},
+                    StylesCase{"days1904", kStyles, kWorkbook1904, 1, u"yyyy-mm-dd",
+                               System::From1904},
+                    StylesCase{"days1904True", "", kWorkbookTrue, 0, u"General", System::From1904},
+                    StylesCase{"days1900", "", kWorkbook1900, 0, u"General"}),
+    [](const testing::TestParamInfo<StylesCase> &info) { return std::string(info.param.name); });
+
+} // namespace

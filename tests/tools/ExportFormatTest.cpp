@@ -1,0 +1,61 @@
+// makhzan-tool export prints numbers as their cells show them. openpyxl writes the workbooks and,
+// reading them back, the CSV expected of each (make_export_workbooks.py).
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportFormats : public ::testing::TestWithParam<const char *>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        QProcess python;
+        python.setProcessChannelMode(QProcess::MergedChannels);
+        python.start(QStringLiteral(MAKHZAN_PYTHON),
+                     {QStringLiteral(MAKHZAN_EXPORT_SCRIPT), s_dir->path()});
+        s_made = python.waitForFinished(120'000) && python.exitStatus() == QProcess::NormalExit &&
+                 python.exitCode() == 0;
+        s_scriptOutput = python.readAll().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+protected:
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline bool s_made = false;
+    static inline std::string s_scriptOutput;
+};
+
+TEST_P(ExportFormats, PrintsWhatTheCellsShow)
+{
+    ASSERT_TRUE(s_made) << s_scriptOutput;
+    const QString name = QLatin1String(GetParam());
+    QFile expected(s_dir->filePath(name + QLatin1String(".csv")));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("unused for a plain file"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(MAKHZAN_TOOL),
+               {QStringLiteral("export"), s_dir->filePath(name + QLatin1String(".xlsx"))});
+    ASSERT_TRUE(tool.waitForFinished(60'000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), expected.readAll().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, ExportFormats,
+                         ::testing::Values("dates1900", "dates1904", "nostyles"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
+
+} // namespace

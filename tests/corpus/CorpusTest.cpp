@@ -202,6 +202,22 @@ TEST_P(Corpus, SummaryRefresh)
     }
 }
 
+// Our save marks the tables where the file had no marks (and keeps the marks it had), in a form
+// that openpyxl reads back to the same two worksheets.
+TEST_P(Corpus, SavedFileCarriesTheMarks)
+{
+    const QString saved = m_folder.filePath(QStringLiteral("saved.xlsx"));
+    const spreadsheet::Status s = m_app.ActiveWorkbook()->saveAs(saved, QString());
+    ASSERT_TRUE(s.ok()) << s.error().message().toStdString();
+    const QJsonObject after =
+        QJsonDocument::fromJson(
+            runPython({kCorpus + QStringLiteral("/expected_figures.py"), saved}))
+            .object();
+    EXPECT_EQ(jsonText(after[u"found_by"]), QStringLiteral("marks"));
+    EXPECT_EQ(jsonText(after[u"items_sheet"]), Module1::ItemsSheet->Name());
+    EXPECT_EQ(jsonText(after[u"movements_sheet"]), Module1::MovementsSheet->Name());
+}
+
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()));
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+
+#include <limits>
 
 namespace spreadsheet {
 
@@ -32,8 +35,11 @@ SaveProgressDialog::SaveProgressDialog(Workbook *book, QWidget *parent) : m_book
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);
-    m_dialog->setMinimumDuration(delay());
-    m_dialog->setValue(0); // the clock starts here, with the check of the file on disk
+    // Shown by advance() when the save has run past the delay, by the clock of this class;
+    // the dialog's own timer never shows it.
+    m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
+    m_dialog->setValue(0);
+    m_started = now(); // with the check of the file on disk
     if (m_book)
         m_book->setSaveProgress([this](int permille) { advance(permille); });
 }
@@ -45,35 +51,44 @@ SaveProgressDialog::~SaveProgressDialog()
     delete m_dialog.data();
 }
 
-void SaveProgressDialog::setDelay(int milliseconds)
+void SaveProgressDialog::setClock(Clock clock)
 {
-    delay() = milliseconds;
+    SaveProgressDialog::clock() = std::move(clock);
 }
 
-int &SaveProgressDialog::delay()
+SaveProgressDialog::Clock &SaveProgressDialog::clock()
 {
-    static int milliseconds = kDefaultDelay;
-    return milliseconds;
+    static Clock instance;
+    return instance;
+}
+
+qint64 SaveProgressDialog::now()
+{
+    if (clock())
+        return clock()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
 }
 
 void SaveProgressDialog::advance(int permille)
 {
     if (!m_dialog)
         return;
-    // Until it is shown the dialog's own setValue decides when to come up. Once shown and
-    // modal it would run every pending event, user input included, so the bar is moved
-    // directly and events are run here without the input.
-    const bool shown = m_dialog->isVisible();
-    if (shown)
-        m_bar->setValue(permille);
-    else
-        m_dialog->setValue(permille);
-    if (!m_dialog->isVisible())
+    m_bar->setValue(permille);
+    const qint64 at = now();
+    if (!m_dialog->isVisible()) {
+        if (at - m_started < kDelay)
+            return;
+        m_dialog->show();
+    } else if (m_lastPaint >= 0 && at - m_lastPaint < kPaintInterval) {
         return;
-    if (shown && m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintInterval)
-        return;
+    }
+    // The dialog is modal: its own loop would run every pending event, user input included, so
+    // events are run here without the input.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_sincePaint.start();
+    m_lastPaint = at;
 }
 
 } // namespace spreadsheet

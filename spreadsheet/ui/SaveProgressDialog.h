@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <functional>
 
 class QProgressBar;
 class QProgressDialog;
@@ -18,24 +18,27 @@ class Workbook;
 class SaveProgressDialog
 {
 public:
-    static constexpr int kDefaultDelay = 500; // milliseconds
+    static constexpr int kDelay = 500; // milliseconds
 
     SaveProgressDialog(Workbook *book, QWidget *parent);
     ~SaveProgressDialog();
     SaveProgressDialog(const SaveProgressDialog &) = delete;
     SaveProgressDialog &operator=(const SaveProgressDialog &) = delete;
 
-    // How long a save runs before the dialog comes up; a test shortens it.
-    static void setDelay(int milliseconds);
+    // Milliseconds on a steady clock; a test sets its own, an empty one restores the real one.
+    using Clock = std::function<qint64()>;
+    static void setClock(Clock clock);
 
 private:
-    static int &delay();
+    static Clock &clock();
+    static qint64 now();
     void advance(int permille);
 
     Workbook *m_book;
     QPointer<QProgressDialog> m_dialog;
     QProgressBar *m_bar = nullptr;
-    QElapsedTimer m_sincePaint;
+    qint64 m_started = 0;
+    qint64 m_lastPaint = -1;
 };
 
 } // namespace spreadsheet

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,24 +77,46 @@ void select(const QString &code)
     Module1::ItemsSheet->Range(StockLayout::kSelectionCell).setValue(code);
 }
 
+// A random workbook is written and every expectation computed once per run: three tests read
+// each.
+struct Prepared
+{
+    QString path;
+    QJsonObject expected;
+};
+
+const Prepared &prepare(const CorpusCase &c)
+{
+    static QTemporaryDir randomFolder;
+    static QHash<QString, Prepared> done;
+    const QString key = c.seed ? QString::number(c.seed) : c.file;
+    if (const auto it = done.constFind(key); it != done.cend())
+        return it.value();
+    Prepared p;
+    if (c.seed) {
+        p.path = randomFolder.filePath(QStringLiteral("random-%1.xlsx").arg(c.seed));
+        runPython(
+            {kCorpus + QStringLiteral("/random_workbook.py"), QString::number(c.seed), p.path});
+    } else {
+        p.path = kCorpus + u'/' + c.file;
+    }
+    QStringList args{kCorpus + QStringLiteral("/expected_figures.py"), p.path};
+    if (!c.password.isEmpty())
+        args << QStringLiteral("--password") << c.password;
+    p.expected = QJsonDocument::fromJson(runPython(args)).object();
+    return *done.insert(key, p);
+}
+
 class Corpus : public testing::TestWithParam<CorpusCase>
 {
 protected:
     void SetUp() override
     {
         const CorpusCase &c = GetParam();
-        if (c.seed) {
-            ASSERT_TRUE(m_folder.isValid());
-            m_path = m_folder.filePath(QStringLiteral("random.xlsx"));
-            runPython(
-                {kCorpus + QStringLiteral("/random_workbook.py"), QString::number(c.seed), m_path});
-        } else {
-            m_path = kCorpus + u'/' + c.file;
-        }
-        QStringList args{kCorpus + QStringLiteral("/expected_figures.py"), m_path};
-        if (!c.password.isEmpty())
-            args << QStringLiteral("--password") << c.password;
-        m_expected = QJsonDocument::fromJson(runPython(args)).object();
+        ASSERT_TRUE(m_folder.isValid());
+        const Prepared &prepared = prepare(c);
+        m_path = prepared.path;
+        m_expected = prepared.expected;
         ASSERT_FALSE(m_expected.isEmpty());
 
         auto opened = spreadsheet::Workbook::open(m_path, c.password, &m_app);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ struct LeftoverCase
     const char *name;
     Leftover leftover;
     bool taken;
+    bool waitsOutItsFirstSecond = false; // a copy may still be writing its name into it
 };
 
 void PrintTo(const LeftoverCase &c, std::ostream *os)
@@ -138,6 +140,8 @@ class WorkbookLockLeftover : public WorkbookLockTest,
 // A lock file that cannot name a live holder is taken over; one a live copy holds never is.
 TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
 {
+    QElapsedTimer sinceMade;
+    sinceMade.start();
     ASSERT_NO_FATAL_FAILURE(leave(GetParam().leftover));
     const QString lockPath = WorkbookLock::lockPath(m_path);
     QFile before(lockPath);
@@ -145,7 +149,13 @@ TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
     const QByteArray content = before.readAll();
 
     WorkbookLock lock(m_path);
+    QElapsedTimer taking;
+    taking.start();
     const spreadsheet::Status status = lock.tryLock();
+    if (GetParam().waitsOutItsFirstSecond)
+        EXPECT_GE(sinceMade.elapsed(), 900);
+    else if (GetParam().taken)
+        EXPECT_LT(taking.elapsed(), 900); // no waiting on a file that old
     if (GetParam().taken) {
         ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
         ASSERT_TRUE(lock.holder().has_value());
@@ -161,7 +171,7 @@ TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
 
 const LeftoverCase kLeftovers[] = {
     {"EmptyLongAgo", Leftover::EmptyLongAgo, true},
-    {"EmptyJustNow", Leftover::EmptyJustNow, true},
+    {"EmptyJustNow", Leftover::EmptyJustNow, true, true},
     {"Garbage", Leftover::Garbage, true},
     {"DeadProcess", Leftover::DeadProcess, true},
     {"LiveHolder", Leftover::LiveHolder, false},

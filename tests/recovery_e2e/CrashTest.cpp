@@ -84,7 +84,7 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
     std::uniform_int_distribution<int> phase(1, kStartKills);
     std::uniform_int_distribution<int> saveEvery(1, 10);
     QSet<QString> shown;
-    int killedStarting = 0, restores = 0;
+    int killedStarting = 0, killedSaving = 0, restores = 0;
 
     for (int run = 1; run <= kKills; ++run) {
         // The last kill comes just after a success message, with nothing saved in that run:
@@ -107,6 +107,9 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
         QVERIFY2(
             driver.kill(),
             qPrintable(QStringLiteral("run %1 ended on its own:\n%2").arg(run).arg(driver.tail())));
+        // A save begun and never finished: the kill landed inside it.
+        killedSaving += int(driver.lines(QStringLiteral("saving")).size() >
+                            driver.lines(QStringLiteral("saved")).size());
         const QString talk = faultsOfTalk(driver);
         QVERIFY2(talk.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(talk)));
         QVERIFY2(!asked(driver, kSaveQuestion), qPrintable(QString::number(run)));
@@ -164,10 +167,13 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
     const auto count = [&](const char *pattern) {
         return beside.filter(QRegularExpression(QLatin1String(pattern))).size();
     };
-    qInfo("%d kills (%d during the start), %lld movements shown, %lld rows saved, %lld of them "
+    // The soak reached the moments that matter most: kills inside saves.
+    QVERIFY2(killedSaving > 0, "no kill landed inside a save");
+    qInfo("%d kills (%d during the start, %d inside a save), %lld movements shown, %lld rows "
+          "saved, %lld of them "
           "whole; %d restores asked; left beside the workbook: %lld journals set aside, %lld "
           "unfinished saves",
-          kKills, killedStarting, qsizetype(shown.size()), qsizetype(saved.size()),
+          kKills, killedStarting, killedSaving, qsizetype(shown.size()), qsizetype(saved.size()),
           qsizetype(MovementLedger::wholeRows(saved).size()), restores,
           qsizetype(count("^zovil\\.dat\\.journal\\.")), qsizetype(count("^\\.zovil\\.dat\\.")));
 }

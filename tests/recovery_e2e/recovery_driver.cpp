@@ -76,8 +76,11 @@ int main(int argc, char *argv[])
         current = i;
         shop.post(ScriptedMovement::at(run, i));
         current = 0;
-        if (saveEvery > 0 && i % saveEvery == 0 && shop.save())
-            say(QStringLiteral("saved"), {QString::number(i)});
+        if (saveEvery > 0 && i % saveEvery == 0) {
+            say(QStringLiteral("saving"), {QString::number(i)});
+            if (shop.save())
+                say(QStringLiteral("saved"), {QString::number(i)});
+        }
         if (i == holdAfter) {
             say(QStringLiteral("held"));
             std::string go;

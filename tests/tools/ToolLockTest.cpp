@@ -2,6 +2,7 @@
 // the file open they refuse and leave it byte for byte; once it is free they go through.
 #include "spreadsheet/Error.h"
 #include "spreadsheet/ErrorCode.h"
+#include "spreadsheet/Workbook.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
 #include <QFile>
@@ -62,8 +63,7 @@ TEST_P(ToolWrites, RefusedWhileTheProgramHoldsTheFile)
         ASSERT_TRUE(program.tryLock().ok());
         const ToolRun refused = tool(GetParam().arguments + QStringList{path}, GetParam().input);
         EXPECT_EQ(refused.exitCode, 1);
-        const QString locked =
-            spreadsheet::Error{spreadsheet::ErrorCode::Locked, {}}.message();
+        const QString locked = spreadsheet::Error{spreadsheet::ErrorCode::Locked, {}}.message();
         EXPECT_TRUE(refused.errors.contains(locked)) << refused.errors.toStdString();
         EXPECT_EQ(contents(path), before);
     }
@@ -79,5 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{
                           "newForce", {QStringLiteral("new"), QStringLiteral("--force")}, {}}),
     [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+// The file opens with the new password only, and holds what it held.
+TEST(ToolPasswd, TheNewPasswordOpensTheFileAndTheOldOneNoLonger)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    ASSERT_EQ(tool({QStringLiteral("new"), path}).exitCode, 0);
+    const auto before = spreadsheet::Workbook::open(path, QStringLiteral("old secret"));
+    ASSERT_TRUE(before.ok());
+    const ToolRun changed = tool({QStringLiteral("passwd"), path}, "كلمة جديدة\n");
+    ASSERT_EQ(changed.exitCode, 0) << changed.errors.toStdString();
+
+    const auto withOld = spreadsheet::Workbook::open(path, QStringLiteral("old secret"));
+    ASSERT_FALSE(withOld.ok());
+    EXPECT_EQ(withOld.error().code, spreadsheet::ErrorCode::WrongPassword);
+    const auto withNew = spreadsheet::Workbook::open(path, QStringLiteral("كلمة جديدة"));
+    ASSERT_TRUE(withNew.ok()) << withNew.error().message().toStdString();
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        for (const char16_t *cell : {u"a1", u"a2", u"b1", u"f1"})
+            EXPECT_EQ(withNew.value()->Worksheets(sheet)->Range(cell).Value(),
+                      before.value()->Worksheets(sheet)->Range(cell).Value());
+    }
+}
 
 } // namespace

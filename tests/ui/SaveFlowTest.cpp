@@ -320,18 +320,18 @@ void SaveFlowTest::quit()
 void SaveFlowTest::progressDialog_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("delay");
+    QTest::addColumn<int>("tick"); // milliseconds the test's clock moves at each reading
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("small workbook") << 10 << SaveProgressDialog::kDefaultDelay << false;
-    // With no delay the dialog comes up at the first step, so it follows the whole save.
-    QTest::newRow("big workbook") << 30000 << 0 << true;
+    // The clock is the test's: whatever the machine's load, a quick save stays quick.
+    QTest::newRow("quick save") << 10 << 0 << false;
+    QTest::newRow("save that runs long") << 30000 << 100 << true;
 }
 
 void SaveFlowTest::progressDialog()
 {
     QFETCH(int, rows);
-    QFETCH(int, delay);
+    QFETCH(int, tick);
     QFETCH(bool, shown);
 
     // Takes the dialog as it comes up and follows its bar from then on.
@@ -370,11 +370,12 @@ void SaveFlowTest::progressDialog()
         s.book->Worksheets(1)->setValue(row, 1, Value::number(row));
         s.book->Worksheets(1)->setValue(row, 2, Value::text(kNew));
     }
-    SaveProgressDialog::setDelay(delay);
+    qint64 clock = 0;
+    SaveProgressDialog::setClock([&] { return clock += tick; });
     qApp->installEventFilter(&watcher);
     const bool saved = s.window->save();
     qApp->removeEventFilter(&watcher);
-    SaveProgressDialog::setDelay(SaveProgressDialog::kDefaultDelay);
+    SaveProgressDialog::setClock({});
 
     QVERIFY(saved);
     QCOMPARE(watcher.shown, shown ? 1 : 0);

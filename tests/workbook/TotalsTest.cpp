@@ -3,63 +3,116 @@
 #include "workbook/CodeTotals.h"
 #include "workbook/SummaryRefresh.h"
 
+#include <map>
 #include <random>
 
 using spreadsheet::Value;
 
 namespace {
 
+// Codes as a user types them, and which of them stand for the same item, decided by hand: the
+// expectations below come from this table, not from the matching code under test.
+struct TypedCode
+{
+    const char *typed;
+    int item; // 0: no item (the empty code)
+};
+constexpr TypedCode kCodes[] = {{"1001", 1},   {"1002", 2}, {"abc", 3}, {"ABC", 3},
+                                {"1001.0", 1}, {"", 0},     {"x1", 4},  {"007", 5}};
+
+struct TypedQuantity
+{
+    const char *typed;
+    double value;
+    bool counts; // a number; text and empty cells add nothing
+};
+constexpr TypedQuantity kQuantities[] = {
+    {"1", 1, true},        {"0.1", 0.1, true},  {"2.5", 2.5, true}, {"", 0, false},
+    {"7 boxes", 0, false}, {"1e3", 1000, true}, {"-3", -3, true},   {"0.7", 0.7, true}};
+
+struct Probe
+{
+    Value code;
+    int item;
+};
+
+const Probe kProbes[] = {
+    {Value::number(1001), 1},
+    {Value::text(QStringLiteral("1001")), 1}, // a text that reads as the number
+    {Value::text(QStringLiteral("abc")), 3},
+    {Value::text(QStringLiteral("ABC")), 3},
+    {Value::number(1002), 2},
+    {Value::text(QStringLiteral("X1")), 4},
+    {Value::number(7), 5},
+    {Value::text(QStringLiteral("007")), 5},
+    {Value(), 0},
+};
+
+// The movements table as the test wrote it: per row its code and quantities, as indices into
+// the tables above (-1: never written).
+struct ShadowRow
+{
+    int code = -1, in = -1, out = -1;
+};
+
 class Totals : public StockFixture
 {
 protected:
-    // The conditional sums over the whole movements table, one scan per code.
-    std::pair<double, double> scanned(const Value &code)
+    void writeMove(int row, int code, int in, int out)
     {
-        const auto &f = m_app.WorksheetFunction();
-        spreadsheet::Worksheet *m = Module1::MovementsSheet;
-        const auto codes = m->Range(u"b2:b1048576");
-        return {f.SumIf(codes, code, m->Range(u"d2:d1048576")),
-                f.SumIf(codes, code, m->Range(u"e2:e1048576"))};
+        move(row, QString::fromLatin1(kCodes[code].typed),
+             QString::fromLatin1(kQuantities[in].typed),
+             QString::fromLatin1(kQuantities[out].typed));
+        m_shadow[row] = {code, in, out};
     }
 
-    QString randomCode(std::mt19937 &rng)
+    // Incoming and outgoing of an item, summed in row order over the rows written for it.
+    std::pair<double, double> expected(int item) const
     {
-        static const char *codes[] = {"1001", "1002", "abc", "ABC", "1001.0", "", "x1", "007"};
-        return QString::fromLatin1(codes[rng() % 8]);
+        double in = 0, out = 0;
+        if (item == 0)
+            return {in, out};
+        for (const auto &[row, r] : m_shadow) {
+            if (r.code < 0 || kCodes[r.code].item != item)
+                continue;
+            if (r.in >= 0 && kQuantities[r.in].counts)
+                in += kQuantities[r.in].value;
+            if (r.out >= 0 && kQuantities[r.out].counts)
+                out += kQuantities[r.out].value;
+        }
+        return {in, out};
     }
-    QString randomQuantity(std::mt19937 &rng)
-    {
-        static const char *quantities[] = {"1", "0.1", "2.5", "", "7 boxes", "1e3", "-3", "0.7"};
-        return QString::fromLatin1(quantities[rng() % 8]);
-    }
+
+    std::map<int, ShadowRow> m_shadow;
 };
 
-// Appends, edits in the middle, re-coded rows and cleared cells, checked after every step
-// against the scan: the running totals must give the same figures bit for bit.
+// Appends, edits in the middle, re-coded rows and cleared cells, checked after every step: the
+// running totals must give the sums in row order bit for bit.
 TEST_F(Totals, FollowEveryKindOfChange)
 {
     std::mt19937 rng(20261213);
-    const Value probes[] = {Value::number(1001),
-                            Value::text(QStringLiteral("1001")),
-                            Value::text(QStringLiteral("abc")),
-                            Value::number(7),
-                            Value::text(QStringLiteral("007")),
-                            Value()};
+    const int codes = int(std::size(kCodes)), quantities = int(std::size(kQuantities));
     int last = 1;
     for (int step = 0; step < 400; ++step) {
         const int kind = int(rng() % 10);
         if (kind < 6) {
             ++last;
-            move(last, randomCode(rng), randomQuantity(rng), randomQuantity(rng));
+            const int code = int(rng() % codes), in = int(rng() % quantities);
+            writeMove(last, code, in, int(rng() % quantities));
         } else if (last > 1) {
             const int row = 2 + int(rng() % (last - 1));
-            const char16_t *columns[] = {u"b", u"d", u"e"};
-            const QString text = kind == 6 ? randomCode(rng) : randomQuantity(rng);
-            Module1::MovementsSheet->Cells(row, columns[rng() % 3]).setValue(text);
+            ShadowRow &r = m_shadow[row];
+            const int column = int(rng() % 3);
+            const int index = int(rng() % (column == 0 ? codes : quantities));
+            const char *typed = column == 0 ? kCodes[index].typed : kQuantities[index].typed;
+            const char16_t *letters[] = {u"b", u"d", u"e"};
+            Module1::MovementsSheet->Cells(row, letters[column])
+                .setValue(QString::fromLatin1(typed));
+            (column == 0 ? r.code : column == 1 ? r.in : r.out) = index;
         }
-        for (const Value &code : probes) {
-            const auto t = Module1::totals()->totalsFor(code);
-            const auto [in, out] = scanned(code);
+        for (const Probe &p : kProbes) {
+            const auto t = Module1::totals()->totalsFor(p.code);
+            const auto [in, out] = expected(p.item);
             ASSERT_EQ(t.incoming, in) << "step " << step;
             ASSERT_EQ(t.outgoing, out) << "step " << step;
         }
@@ -69,8 +122,13 @@ TEST_F(Totals, FollowEveryKindOfChange)
 TEST_F(Totals, SummaryMatchesPerRowSums)
 {
     std::mt19937 rng(7);
-    for (int row = 2; row < 25000; row += 1 + int(rng() % 3))
-        move(row, randomCode(rng), randomQuantity(rng), randomQuantity(rng));
+    const int codes = int(std::size(kCodes)), quantities = int(std::size(kQuantities));
+    for (int row = 2; row < 25000; row += 1 + int(rng() % 3)) {
+        const int code = int(rng() % codes), in = int(rng() % quantities);
+        writeMove(row, code, in, int(rng() % quantities));
+    }
+    // Item rows and the item each stands for (the second 1001 gets the full totals too).
+    const std::map<int, int> itemOfRow = {{2, 1}, {3, 3}, {4, 1}, {6, 5}, {200, 3}};
     item(2, QStringLiteral("1001"), QStringLiteral("أ"));
     item(3, QStringLiteral("abc"), QStringLiteral("ب"));
     item(4, QStringLiteral("1001"), QStringLiteral("مكرر"));
@@ -82,12 +140,12 @@ TEST_F(Totals, SummaryMatchesPerRowSums)
     for (int run = 0; run < 2; ++run) {
         SummaryRefresh::run();
         for (int row = 2; row <= 300; ++row) {
-            const Value code = Module1::ItemsSheet->value(row, 2);
-            if (row > 120 && code.isEmpty()) {
+            const auto item = itemOfRow.find(row);
+            if (row > 120 && item == itemOfRow.end()) {
                 ASSERT_TRUE(Module1::ItemsSheet->value(row, 6).isEmpty()) << row;
                 continue;
             }
-            const auto [in, out] = scanned(code);
+            const auto [in, out] = expected(item == itemOfRow.end() ? 0 : item->second);
             ASSERT_EQ(Module1::ItemsSheet->value(row, 4), Value::number(in)) << row;
             ASSERT_EQ(Module1::ItemsSheet->value(row, 5), Value::number(out)) << row;
             ASSERT_EQ(Module1::ItemsSheet->value(row, 6), Value::number(in - out)) << row;
@@ -118,33 +176,89 @@ TEST_F(Totals, SummaryBelowRow120WritesOnlyCodedRows)
 
 // Codes as other programs store them: texts stay texts (leading zeros, blanks, letters in both
 // cases, Arabic-Indic digits), beside numbers, booleans and error values; hundreds of distinct
-// ones, so that the tables behind the totals grow and move while they are built.
-Value fileCode(std::mt19937 &rng)
+// ones, so that the tables behind the totals grow and move while they are built. Each code
+// keeps how it was made, from which the test decides by hand what matches what.
+struct FileCode
+{
+    enum Kind
+    {
+        Number,    // n
+        Padded,    // "000n": a text that reads as n
+        Blank,     // "n " or "n\t" (variant): reads as n
+        Arabic,    // n in Arabic-Indic digits: reads as n
+        Upper,     // "AB-n"
+        Lower,     // "ab-n", the same text as "AB-n" but for case
+        Digits,    // "n" as a text: reads as n
+        Boolean,   // variant 0 or 1
+        ErrorCode, // #N/A
+        Empty,
+    };
+    Kind kind;
+    int n = 0;
+    int variant = 0;
+    Value value;
+
+    bool readsAsNumber() const
+    {
+        return kind == Padded || kind == Blank || kind == Arabic || kind == Digits;
+    }
+    bool isText() const { return readsAsNumber() || kind == Upper || kind == Lower; }
+    // Texts equal but for case: the letter codes across cases, any other text only itself.
+    bool sameText(const FileCode &o) const
+    {
+        if ((kind == Upper || kind == Lower) && (o.kind == Upper || o.kind == Lower))
+            return n == o.n;
+        return kind == o.kind && n == o.n && variant == o.variant;
+    }
+    bool matches(const FileCode &cell) const
+    {
+        switch (kind) {
+        case Number:
+            return (cell.kind == Number || cell.readsAsNumber()) && cell.n == n;
+        case Boolean:
+            return cell.kind == Boolean && cell.variant == variant;
+        case ErrorCode:
+        case Empty:
+            return false;
+        default:
+            return (readsAsNumber() && cell.kind == Number && cell.n == n) ||
+                   (cell.isText() && sameText(cell));
+        }
+    }
+};
+
+FileCode fileCode(std::mt19937 &rng)
 {
     const int n = int(rng() % 400);
+    QString arabic;
+    for (QChar c : QString::number(n))
+        arabic.append(QChar(0x0660 + c.digitValue()));
     switch (rng() % 9) {
     case 0:
-        return Value::number(n);
+        return {FileCode::Number, n, 0, Value::number(n)};
     case 1:
-        return Value::text(QString::number(n).rightJustified(5, u'0'));
-    case 2:
-        return Value::text(QString::number(n) + QChar(rng() % 2 ? u' ' : u'\t'));
-    case 3: {
-        QString arabic;
-        for (QChar c : QString::number(n))
-            arabic.append(QChar(0x0660 + c.digitValue()));
-        return Value::text(arabic);
+        return {FileCode::Padded, n, 0, Value::text(QString::number(n).rightJustified(5, u'0'))};
+    case 2: {
+        const int variant = int(rng() % 2);
+        return {FileCode::Blank, n, variant,
+                Value::text(QString::number(n) + QChar(variant ? u'\t' : u' '))};
     }
+    case 3:
+        return {FileCode::Arabic, n, 0, Value::text(arabic)};
     case 4:
-        return Value::text(QStringLiteral("AB-%1").arg(n));
+        return {FileCode::Upper, n, 0, Value::text(QStringLiteral("AB-%1").arg(n))};
     case 5:
-        return Value::text(QStringLiteral("ab-%1").arg(n));
+        return {FileCode::Lower, n, 0, Value::text(QStringLiteral("ab-%1").arg(n))};
     case 6:
-        return Value::text(QString::number(n));
+        return {FileCode::Digits, n, 0, Value::text(QString::number(n))};
     case 7:
-        return rng() % 5 ? Value::boolean(rng() % 2) : Value::error(QStringLiteral("#N/A"));
+        if (rng() % 5) {
+            const int b = int(rng() % 2);
+            return {FileCode::Boolean, 0, b, Value::boolean(b)};
+        }
+        return {FileCode::ErrorCode, 0, 0, Value::error(QStringLiteral("#N/A"))};
     default:
-        return Value();
+        return {FileCode::Empty, 0, 0, Value()};
     }
 }
 
@@ -166,33 +280,42 @@ TEST_F(Totals, ManyDistinctCodesReadFromAFile)
 {
     std::mt19937 rng(12);
     spreadsheet::Worksheet *m = Module1::MovementsSheet;
-    std::vector<Value> pool;
-    const int rows = 30000;
-    for (int row = 2; row <= rows; ++row) {
-        const Value code = fileCode(rng);
-        m->loadCell(row, 2, code, 0);
-        m->loadCell(row, 4, fileQuantity(rng), 0);
-        m->loadCell(row, 5, fileQuantity(rng), 0);
+    struct Row
+    {
+        FileCode code;
+        Value in, out;
+    };
+    std::vector<Row> rows;
+    std::vector<FileCode> probes;
+    for (int row = 2; row <= 30000; ++row) {
+        Row r{fileCode(rng), fileQuantity(rng), fileQuantity(rng)};
+        m->loadCell(row, 2, r.code.value, 0);
+        m->loadCell(row, 4, r.in, 0);
+        m->loadCell(row, 5, r.out, 0);
         if (row % 37 == 0)
-            pool.push_back(code);
+            probes.push_back(r.code);
+        rows.push_back(std::move(r));
     }
-    for (const char16_t *typed : {u"35", u"00035", u"\u0663\u0665", u"ab-35", u"AB-35", u"x"})
-        pool.push_back(Value::fromTyped(QString::fromUtf16(typed)));
-    for (const Value &code : pool) {
-        // Row by row, in order, by the matching rule itself.
+    // Codes as a user types them into the code box: digits become numbers.
+    probes.push_back({FileCode::Number, 35, 0, Value::fromTyped(QStringLiteral("00035"))});
+    probes.push_back({FileCode::Number, 35, 0, Value::fromTyped(QStringLiteral("\u0663\u0665"))});
+    probes.push_back({FileCode::Lower, 35, 0, Value::fromTyped(QStringLiteral("ab-35"))});
+    for (const FileCode &code : probes) {
         double in = 0, out = 0;
-        for (int row = 2; row <= rows; ++row) {
-            if (!spreadsheet::codesMatch(code, m->value(row, 2)))
+        for (const Row &r : rows) {
+            if (!code.matches(r.code))
                 continue;
-            if (const Value v = m->value(row, 4); v.isNumber())
-                in += v.asNumber();
-            if (const Value v = m->value(row, 5); v.isNumber())
-                out += v.asNumber();
+            if (r.in.isNumber())
+                in += r.in.asNumber();
+            if (r.out.isNumber())
+                out += r.out.asNumber();
         }
-        const auto t = Module1::totals()->totalsFor(code);
-        const QString shown = code.isError() ? code.asText() : code.toText();
-        ASSERT_EQ(t.incoming, in) << qPrintable(shown);
-        ASSERT_EQ(t.outgoing, out) << qPrintable(shown);
+        const auto t = Module1::totals()->totalsFor(code.value);
+        const std::string shown = "kind " + std::to_string(code.kind) + " n " +
+                                  std::to_string(code.n) + " variant " +
+                                  std::to_string(code.variant);
+        ASSERT_EQ(t.incoming, in) << shown;
+        ASSERT_EQ(t.outgoing, out) << shown;
     }
 }
 

@@ -206,21 +206,31 @@ void Form1::attachJournal(const QString &password)
     }
     RecoveryJournal *j = journal.value().get();
     Module1::keepJournal(std::move(journal).value());
-    if (j->pendingChanges() == 0)
+    // An action the program was killed inside was never reported done; it stays out.
+    const QString leftOut = j->found().unfinished
+                                ? QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.")
+                                : QString();
+    if (j->pendingChanges() == 0) {
+        if (!leftOut.isEmpty())
+            MessageBox::show(leftOut);
         return;
+    }
     spreadsheet::Workbook *book = Module1::ExcelApp->ActiveWorkbook();
     const PendingWork work =
-        PendingWork::of(j->pendingEntries(), book->positionOf(Module1::ItemsSheet),
-                        book->positionOf(Module1::MovementsSheet));
+        PendingWork::of(j->pendingActions(), book->positionOf(Module1::ItemsSheet));
     if (work.isEmpty()) {
         // Only the selection cell changed: nothing the user would call a change.
         if (const spreadsheet::Status dropped = j->reset(); !dropped)
             MessageBox::show(dropped.error().message());
+        if (!leftOut.isEmpty())
+            MessageBox::show(leftOut);
         return;
     }
-    const QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1).\n"
-                                            "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
-                                 .arg(work.describe());
+    QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1).\n"
+                                      "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
+                           .arg(work.describe());
+    if (!leftOut.isEmpty())
+        question += u'\n' + leftOut;
     const auto answer =
         spreadsheet::Prompt::ask(nullptr, QMessageBox::Question, question,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);

@@ -8,11 +8,13 @@
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
+#include "workbook/StockActions.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -26,6 +28,7 @@
 #include <limits>
 
 using spreadsheet::RuntimeError;
+using spreadsheet::UserAction;
 
 namespace {
 
@@ -33,6 +36,12 @@ const QColor kLightGreen(128, 255, 128);
 const QColor kSalmon(255, 128, 128);
 const QColor kPink(255, 192, 192);
 const QColor kPaleGreen(192, 255, 192);
+
+// The stock workbook, whose changes a handler makes as one user action.
+spreadsheet::Workbook *stockBook()
+{
+    return Module1::ItemsSheet ? Module1::ItemsSheet->Parent() : nullptr;
+}
 
 QColor systemColor(QPalette::ColorRole role)
 {
@@ -361,6 +370,7 @@ void Form2::Form_Load()
 
 void Form2::Combo1_Change()
 {
+    const UserAction selection(stockBook(), StockActions::Selection);
     // Each step stands alone: a failing one is passed over and the next runs.
     try {
         Module1::ItemsSheet->Range(u"k2").setValue(Combo1->currentText());
@@ -386,6 +396,7 @@ void Form2::Combo1_Click()
     Text5->setText(QString());
     Text6->setText(QString());
     runGuarded([this] {
+        const UserAction selection(stockBook(), StockActions::Selection);
         Module1::ItemsSheet->Range(u"k2").setValue(Combo1->currentText());
         Text6->setText(ItemFigures::currentBalance());
         Text5->setText(ItemFigures::itemName());
@@ -423,22 +434,27 @@ void Form2::Command3_Click()
                              this);
             return;
         }
-        const int row = StockTables::nextFreeMovementRow();
-        spreadsheet::Worksheet *movements = Module1::MovementsSheet;
-        movements->Cells(row, u"a").setValue(Text4->text());
-        movements->Cells(row, u"b").setValue(Combo1->currentText());
-        movements->Cells(row, u"c").setValue(Text5->text());
-        movements->Cells(row, u"d").setValue(Text7->text());
-        movements->Cells(row, u"e").setValue(Text8->text());
-        movements->Cells(row, u"f").setValue(Text9->text());
+        {
+            // The six cells and the clears are one action: a crash halfway brings none of it
+            // back. It ends before the message, which first puts it on the disk.
+            const UserAction posting(stockBook(), StockActions::Posting);
+            const int row = StockTables::nextFreeMovementRow();
+            spreadsheet::Worksheet *movements = Module1::MovementsSheet;
+            movements->Cells(row, u"a").setValue(Text4->text());
+            movements->Cells(row, u"b").setValue(Combo1->currentText());
+            movements->Cells(row, u"c").setValue(Text5->text());
+            movements->Cells(row, u"d").setValue(Text7->text());
+            movements->Cells(row, u"e").setValue(Text8->text());
+            movements->Cells(row, u"f").setValue(Text9->text());
 
-        Text4->setText(QString());
-        Combo1->setEditText(QString());
-        Text5->setText(QString());
-        Text7->setText(QString());
-        Text8->setText(QString());
-        Text9->setText(QString());
-        Text6->setText(QString());
+            Text4->setText(QString());
+            Combo1->setEditText(QString());
+            Text5->setText(QString());
+            Text7->setText(QString());
+            Text8->setText(QString());
+            Text9->setText(QString());
+            Text6->setText(QString());
+        }
         MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
     });
 }
@@ -460,12 +476,15 @@ void Form2::Command10_Click()
         // of both would add up together.
         if (StockTables::itemRowOf(spreadsheet::Value::fromTyped(Text10->text())) > 0)
             throw RuntimeError(spreadsheet::ErrorCode::DuplicateCode);
-        const int row = StockTables::nextFreeItemRow();
-        spreadsheet::Worksheet *items = Module1::ItemsSheet;
-        items->Cells(row, u"b").setValue(Text10->text());
-        items->Cells(row, u"c").setValue(Text11->text());
-        Text10->setText(QString());
-        Text11->setText(QString());
+        {
+            const UserAction newItem(stockBook(), StockActions::NewItem);
+            const int row = StockTables::nextFreeItemRow();
+            spreadsheet::Worksheet *items = Module1::ItemsSheet;
+            items->Cells(row, u"b").setValue(Text10->text());
+            items->Cells(row, u"c").setValue(Text11->text());
+            Text10->setText(QString());
+            Text11->setText(QString());
+        }
         MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
         Frame1->hide();
     });
@@ -485,11 +504,14 @@ void Form2::Command8_Click()
 void Form2::Command1_Click()
 {
     runGuarded([this] {
-        spreadsheet::Worksheet *items = Module1::ItemsSheet;
-        items->Range(u"a2").setValue(Text2->text());
-        items->Range(u"a3").setValue(Text3->text());
-        items->Range(u"a5").setValue(Text12->text());
-        items->Range(u"a6").setValue(Text13->text());
+        {
+            const UserAction headerEdit(stockBook(), StockActions::HeaderEdit);
+            spreadsheet::Worksheet *items = Module1::ItemsSheet;
+            items->Range(u"a2").setValue(Text2->text());
+            items->Range(u"a3").setValue(Text3->text());
+            items->Range(u"a5").setValue(Text12->text());
+            items->Range(u"a6").setValue(Text13->text());
+        }
         // The boxes close only once the texts are in the file: after a failed save they stay
         // as they were, for another try.
         if (!saveWorkbook())

@@ -15,6 +15,12 @@ public:
     virtual ~CellObserver() = default;
     virtual void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                              const Value &after) = 0;
+    // A user action (UserAction) closed: the changes since it began belong together.
+    virtual void actionEnded(Workbook &book, quint32 kind)
+    {
+        Q_UNUSED(book);
+        Q_UNUSED(kind);
+    }
     // The workbook was written to its file.
     virtual void workbookSaved(Workbook &book) { Q_UNUSED(book); }
     // The workbook is going away; the observer must not touch it afterwards.

@@ -247,6 +247,21 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     return {};
 }
 
+void Workbook::beginAction(quint32 kind)
+{
+    if (m_actionDepth++ == 0)
+        m_actionKind = kind;
+}
+
+void Workbook::endAction()
+{
+    if (m_actionDepth == 0 || --m_actionDepth > 0)
+        return;
+    const std::vector<CellObserver *> observers = m_observers;
+    for (CellObserver *o : observers)
+        o->actionEnded(*this, m_actionKind);
+}
+
 void Workbook::addObserver(CellObserver *observer)
 {
     m_observers.push_back(observer);

@@ -84,6 +84,14 @@ public:
     void setSaved(bool saved) { m_saved = saved; }
     void setApplication(spreadsheet::Application *app) { m_app = app; }
 
+    // A user action: the cell changes between begin and the matching end belong together (the
+    // recovery journal keeps them whole or not at all). Actions nest; the outermost one counts.
+    // `kind` is the caller's own tag, passed on to the observers. Use UserAction.
+    void beginAction(quint32 kind);
+    void endAction();
+    bool inAction() const { return m_actionDepth > 0; }
+    quint32 actionKind() const { return m_actionKind; } // of the action under way
+
     void addObserver(CellObserver *observer);
     void removeObserver(CellObserver *observer);
     // Counts changes; a view compares it to know whether to repaint.
@@ -106,8 +114,32 @@ private:
     bool m_encrypted = false;
     bool m_saved = true;
     quint64 m_revision = 0;
+    int m_actionDepth = 0;
+    quint32 m_actionKind = 0;
     QByteArray m_diskHash;
     SaveProgress m_saveProgress;
+};
+
+// One user action on a workbook, from construction to destruction. A handler that fails part way
+// still ends its action: what it wrote stays in the workbook and is kept.
+class UserAction
+{
+public:
+    UserAction(Workbook *book, quint32 kind) : m_book(book)
+    {
+        if (m_book)
+            m_book->beginAction(kind);
+    }
+    ~UserAction()
+    {
+        if (m_book)
+            m_book->endAction();
+    }
+    UserAction(const UserAction &) = delete;
+    UserAction &operator=(const UserAction &) = delete;
+
+private:
+    Workbook *m_book;
 };
 
 } // namespace spreadsheet

@@ -1,48 +1,41 @@
 #include "workbook/PendingWork.h"
 
+#include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 
-#include <QSet>
+#include <algorithm>
+
 #include <QStringList>
 
 using namespace StockLayout;
 
-PendingWork PendingWork::of(const std::vector<spreadsheet::recovery::JournalEntry> &changes,
-                            int itemsPosition, int movementsPosition)
+PendingWork PendingWork::of(const std::vector<spreadsheet::recovery::JournalAction> &actions,
+                            int itemsPosition)
 {
-    // A posting writes a dated movement row; a new item a coded item row. Every other row
-    // touched in a table, each header edit and each summary refresh is one other change.
-    QSet<int> postings, movementRows, newItems, itemRows;
-    QSet<quint64> cells;
-    bool header = false, summary = false;
-    for (const auto &c : changes) {
-        const bool filled = !c.value.isEmpty();
-        if (c.sheet == movementsPosition && c.row >= kFirstRow && c.column >= kMoveDate &&
-            c.column <= kMoveBalance) {
-            (c.column == kMoveDate && filled ? postings : movementRows).insert(c.row);
-        } else if (c.sheet == itemsPosition && c.row == kSelectionRow &&
-                   c.column == kSelectionColumn) {
-            continue; // the selection cell
-        } else if (c.sheet == itemsPosition && c.column == kHeaderColumn &&
-                   c.row <= kHeaderLastRow) {
-            header = true;
-        } else if (c.sheet == itemsPosition && c.row >= kFirstRow && c.column >= kItemIncoming &&
-                   c.column <= kItemBalance) {
-            summary = true;
-        } else if (c.sheet == itemsPosition && c.row >= kFirstRow &&
-                   (c.column == kItemCode || c.column == kItemName)) {
-            (c.column == kItemCode && filled ? newItems : itemRows).insert(c.row);
-        } else {
-            cells.insert(quint64(c.sheet) << 40 | quint64(c.row) << 16 | quint64(c.column));
+    PendingWork work;
+    for (const auto &action : actions) {
+        switch (action.kind) {
+        case StockActions::Posting:
+            ++work.postings;
+            break;
+        case StockActions::NewItem:
+            ++work.newItems;
+            break;
+        case StockActions::Selection:
+            break;
+        default: {
+            // An untagged change to the selection cell alone (from a journal of an older
+            // version) is a selection too.
+            const bool selectionOnly =
+                std::all_of(action.cells.begin(), action.cells.end(), [&](const auto &c) {
+                    return c.sheet == itemsPosition && c.row == kSelectionRow &&
+                           c.column == kSelectionColumn;
+                });
+            work.others += int(!selectionOnly);
+            break;
+        }
         }
     }
-    movementRows.subtract(postings);
-    itemRows.subtract(newItems);
-    PendingWork work;
-    work.postings = int(postings.size());
-    work.newItems = int(newItems.size());
-    work.others =
-        int(movementRows.size() + itemRows.size() + cells.size()) + int(header) + int(summary);
     return work;
 }
 

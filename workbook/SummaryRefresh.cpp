@@ -1,8 +1,10 @@
 #include "workbook/SummaryRefresh.h"
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/Module1.h"
+#include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 
 #include <cmath>
@@ -31,6 +33,8 @@ void SummaryRefresh::run()
     using namespace StockLayout;
     spreadsheet::Worksheet *items = Module1::ItemsSheet;
     CodeTotals *totals = Module1::totals();
+    // Every figure of one refresh belongs together: a crash halfway brings none of them back.
+    const spreadsheet::UserAction refresh(items->Parent(), StockActions::SummaryRefresh);
     for (int row = kFirstRow; row <= kSummaryFixedLastRow; ++row)
         writeRow(items, totals, row);
     // Further down only the rows that hold a code: a stray entry near the bottom of the sheet

@@ -11,7 +11,10 @@ namespace spreadsheet::recovery {
 namespace {
 
 constexpr char Magic[8] = {'M', 'K', 'Z', 'J', 'R', 'N', 'L', '\x1a'};
-constexpr quint32 Version = 1;
+constexpr quint32 Version = 2;
+constexpr quint32 FirstVersion = 1; // cell records only, each standing alone
+// Padding of an action's end, as of a cell record.
+constexpr qsizetype EndSize = 64;
 // Keeps the journal key apart from every key Office derives from the same password hash.
 constexpr char BlockKey[8] = {'\x4a', '\x6f', '\x75', '\x72', '\x6e', '\x61', '\x6c', '\x01'};
 
@@ -22,6 +25,40 @@ QByteArray recordAad(const JournalHeader &header, quint64 index)
     qToLittleEndian(index, b);
     aad.append(b, 8);
     return aad;
+}
+
+QByteArray sealRecord(const JournalHeader &header, quint64 index, QByteArray plain,
+                      JournalCipher &cipher)
+{
+    const QByteArray sealed = cipher.seal(recordAad(header, index), plain);
+    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    if (sealed.isEmpty() || sealed.size() > qsizetype(JournalFormat::MaxSealedSize))
+        return {};
+    QByteArray out(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(sealed.size()), out.data());
+    out.append(sealed);
+    return out;
+}
+
+// An action's end: a zero where a cell record names its sheet, the action's tag and its count.
+QByteArray encodeEnd(quint32 kind, quint32 cells)
+{
+    QByteArray out(EndSize, '\0');
+    qToLittleEndian(kind, out.data() + 4);
+    qToLittleEndian(cells, out.data() + 8);
+    return out;
+}
+
+std::optional<std::pair<quint32, quint32>> decodeEnd(QByteArrayView plain)
+{
+    if (plain.size() != EndSize || qFromLittleEndian<quint32>(plain.data()) != 0)
+        return std::nullopt;
+    for (qsizetype i = 12; i < plain.size(); ++i) {
+        if (plain[i] != 0)
+            return std::nullopt;
+    }
+    return std::pair{qFromLittleEndian<quint32>(plain.data() + 4),
+                     qFromLittleEndian<quint32>(plain.data() + 8)};
 }
 
 } // namespace
@@ -57,9 +94,10 @@ std::optional<JournalHeader> JournalFormat::parseHeader(QByteArrayView file)
     if (file.size() < HeaderSize || file.first(sizeof Magic) != QByteArrayView(Magic, sizeof Magic))
         return std::nullopt;
     const char *p = file.data() + sizeof Magic;
-    if (qFromLittleEndian<quint32>(p) != Version)
-        return std::nullopt;
     JournalHeader h;
+    h.version = qFromLittleEndian<quint32>(p);
+    if (h.version != Version && h.version != FirstVersion)
+        return std::nullopt;
     h.spinCount = qFromLittleEndian<quint32>(p + 4);
     if (h.spinCount == 0 || h.spinCount > MaxSpinCount)
         return std::nullopt;
@@ -78,15 +116,13 @@ bool JournalFormat::keyFits(const JournalHeader &header, JournalCipher &cipher)
 QByteArray JournalFormat::record(const JournalHeader &header, quint64 index,
                                  const JournalEntry &entry, JournalCipher &cipher)
 {
-    QByteArray plain = entry.encode();
-    const QByteArray sealed = cipher.seal(recordAad(header, index), plain);
-    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
-    if (sealed.isEmpty() || sealed.size() > qsizetype(MaxSealedSize))
-        return {};
-    QByteArray out(4, Qt::Uninitialized);
-    qToLittleEndian(quint32(sealed.size()), out.data());
-    out.append(sealed);
-    return out;
+    return sealRecord(header, index, entry.encode(), cipher);
+}
+
+QByteArray JournalFormat::actionEnd(const JournalHeader &header, quint64 index, quint32 kind,
+                                    quint32 cells, JournalCipher &cipher)
+{
+    return sealRecord(header, index, encodeEnd(kind, cells), cipher);
 }
 
 JournalRecords JournalFormat::readRecords(QByteArrayView file, const JournalHeader &header,
@@ -95,24 +131,37 @@ JournalRecords JournalFormat::readRecords(QByteArrayView file, const JournalHead
     JournalRecords out;
     qsizetype pos = HeaderSize;
     out.end = pos;
+    quint64 index = 0;
+    JournalAction open; // the action whose end has not come yet
     while (file.size() - pos >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(file.data() + pos);
         if (length < quint32(JournalCipher::Overhead) || length > MaxSealedSize ||
             file.size() - pos - 4 < qsizetype(length))
             break;
-        auto plain = cipher.open(recordAad(header, out.entries.size()),
-                                 file.sliced(pos + 4, qsizetype(length)));
+        auto plain = cipher.open(recordAad(header, index), file.sliced(pos + 4, qsizetype(length)));
         if (!plain)
             break;
         auto entry = JournalEntry::decode(*plain);
+        const auto end = entry ? std::nullopt : decodeEnd(*plain);
         OPENSSL_cleanse(plain->data(), size_t(plain->size()));
-        if (!entry)
+        // A record that says nothing known, or an end that does not add up, ends the reading.
+        if (!entry && !(end && header.version != FirstVersion && end->second == open.cells.size()))
             break;
-        out.entries.push_back(std::move(*entry));
         pos += 4 + qsizetype(length);
-        out.end = pos;
+        ++index;
+        if (entry)
+            open.cells.push_back(std::move(*entry));
+        else
+            open.kind = end->first;
+        if (end || header.version == FirstVersion) {
+            out.actions.push_back(std::move(open));
+            open = {};
+            out.end = pos;
+            out.records = index;
+        }
     }
-    out.brokenTail = out.end < file.size();
+    out.unfinished = !open.cells.empty();
+    out.brokenTail = pos < file.size();
     return out;
 }
 

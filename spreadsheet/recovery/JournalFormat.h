@@ -16,6 +16,7 @@ class JournalCipher;
 // record cannot be moved into another journal or a header edited under its records.
 struct JournalHeader
 {
+    quint32 version = 0;
     quint32 spinCount = 0;
     QByteArray salt;     // of the key derivation
     QByteArray fileHash; // SHA-256 of the workbook file the records apply to
@@ -23,16 +24,29 @@ struct JournalHeader
     QByteArray keyCheck; // an empty block sealed with the key: tells a wrong password at once
 };
 
-// What a journal's records gave: the entries of the whole records in order, and where they end.
+// The cell changes of one user action, valid together.
+struct JournalAction
+{
+    quint32 kind = 0; // the tag the action was begun with
+    std::vector<JournalEntry> cells;
+};
+
+// What a journal's records gave: its whole actions in order, and where they end.
 struct JournalRecords
 {
-    std::vector<JournalEntry> entries;
-    qsizetype end = 0;       // file offset after the last whole record
-    bool brokenTail = false; // bytes after it were ignored (a write cut short, or damage)
+    std::vector<JournalAction> actions;
+    qsizetype end = 0;       // file offset after the last whole action
+    quint64 records = 0;     // the records up to there
+    bool unfinished = false; // the changes of an action begun and never ended were left out
+    bool brokenTail = false; // bytes after the last whole record were ignored (a write cut
+                             // short, or damage)
 };
 
 // The layout of a journal file: magic, version, key-derivation parameters, salt, the workbook's
-// hash and the key check; then the records, each a 32-bit length and one sealed block.
+// hash and the key check; then the records, each a 32-bit length and one sealed block. A record
+// is a cell change or the end of a user action; the end names how many cell records came since
+// the previous end, and only then do they count. (A version 1 journal has no ends: each cell
+// record stands alone.)
 class JournalFormat
 {
 public:
@@ -58,7 +72,11 @@ public:
     // One record as appended to the file; index is its position among the records (from 0).
     static QByteArray record(const JournalHeader &header, quint64 index, const JournalEntry &entry,
                              JournalCipher &cipher);
-    // The records after the header, up to the first one that is cut short or fails to open.
+    // The end of an action of `cells` cell records.
+    static QByteArray actionEnd(const JournalHeader &header, quint64 index, quint32 kind,
+                                quint32 cells, JournalCipher &cipher);
+    // The whole actions after the header, up to the first record that is cut short or fails to
+    // open.
     static JournalRecords readRecords(QByteArrayView file, const JournalHeader &header,
                                       JournalCipher &cipher);
 };

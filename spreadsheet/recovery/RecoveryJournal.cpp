@@ -140,9 +140,10 @@ Examined examine(const QByteArray &bytes, const QByteArray &workbookHash, const 
     }
     e.records = JournalFormat::readRecords(bytes, *e.header, *cipher);
     e.cipher = std::move(cipher);
-    e.inspection.changes = int(e.records.entries.size());
+    e.inspection.changes = int(e.records.actions.size());
+    e.inspection.unfinished = e.records.unfinished;
     e.inspection.brokenTail = e.records.brokenTail;
-    e.inspection.state = e.records.entries.empty() ? JournalState::Clean : JournalState::Pending;
+    e.inspection.state = e.records.actions.empty() ? JournalState::Clean : JournalState::Pending;
     return e;
 }
 
@@ -200,8 +201,9 @@ Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
         if (e.cipher) {
             journal->m_header = std::move(*e.header);
             journal->m_cipher = std::move(e.cipher);
-            journal->m_pending = std::move(e.records.entries);
-            journal->m_next = journal->m_pending.size();
+            journal->m_pending = std::move(e.records.actions);
+            journal->m_next = e.records.records;
+            // An unfinished action's records go: later records must not join them.
             if (Status s = journal->continueFile(e.records.end); !s)
                 return s.error();
         } else if (Status s = journal->moveAside(); !s) {
@@ -286,6 +288,7 @@ Status RecoveryJournal::start(const QByteArray &fileHash)
 
     m_header = std::move(*parsed);
     m_next = 0;
+    m_actionCells = 0;
     m_dirty = false;
     m_pending.clear();
     return continueFile(header.size());
@@ -324,15 +327,20 @@ Status RecoveryJournal::moveAside()
 Result<int> RecoveryJournal::restore()
 {
     const int sheets = m_book->worksheetCount();
-    for (const JournalEntry &e : m_pending) {
-        if (e.sheet > sheets)
-            return Error{ErrorCode::DamagedFile, QStringLiteral("journal names a missing sheet")};
+    for (const JournalAction &a : m_pending) {
+        for (const JournalEntry &e : a.cells) {
+            if (e.sheet > sheets)
+                return Error{ErrorCode::DamagedFile,
+                             QStringLiteral("journal names a missing sheet")};
+        }
     }
     const int count = int(m_pending.size());
     m_replaying = true;
     try {
-        for (const JournalEntry &e : m_pending)
-            m_book->Worksheets(e.sheet)->setValue(e.row, e.column, e.value);
+        for (const JournalAction &a : m_pending) {
+            for (const JournalEntry &e : a.cells)
+                m_book->Worksheets(e.sheet)->setValue(e.row, e.column, e.value);
+        }
     } catch (const RuntimeError &error) {
         m_replaying = false;
         m_pending.clear();
@@ -404,6 +412,40 @@ RecoveryJournal *RecoveryJournal::forWorkbook(const Workbook *book)
     return nullptr;
 }
 
+namespace {
+
+RecoveryJournal::RecordHook &recordHook()
+{
+    static RecoveryJournal::RecordHook hook;
+    return hook;
+}
+
+} // namespace
+
+void RecoveryJournal::setRecordHookForTests(RecordHook hook)
+{
+    recordHook() = std::move(hook);
+}
+
+bool RecoveryJournal::append(const QByteArray &record, bool actionEnd)
+{
+    if (record.isEmpty()) {
+        fail(QStringLiteral("record not sealed"));
+        return false;
+    }
+    const qint64 end = m_file.size();
+    if (m_file.write(record) != record.size()) {
+        fail(m_file.errorString());
+        m_file.resize(end); // a part written before the disk filled is no record
+        return false;
+    }
+    ++m_next;
+    m_dirty = true;
+    if (recordHook())
+        recordHook()(actionEnd);
+    return true;
+}
+
 void RecoveryJournal::cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                                   const Value &after)
 {
@@ -417,20 +459,22 @@ void RecoveryJournal::cellChanged(Worksheet &sheet, int row, int column, const V
         fail(QStringLiteral("change in a sheet of another workbook"));
         return;
     }
-    const QByteArray record =
-        JournalFormat::record(m_header, m_next, {position, row, column, after}, *m_cipher);
-    if (record.isEmpty()) {
-        fail(QStringLiteral("record not sealed"));
+    if (!append(JournalFormat::record(m_header, m_next, {position, row, column, after}, *m_cipher),
+                false))
         return;
-    }
-    const qint64 end = m_file.size();
-    if (m_file.write(record) != record.size()) {
-        fail(m_file.errorString());
-        m_file.resize(end); // a part written before the disk filled is no record
+    ++m_actionCells;
+    // A change outside any action stands alone.
+    if (!m_book->inAction())
+        actionEnded(*m_book, 0);
+}
+
+void RecoveryJournal::actionEnded(Workbook &book, quint32 kind)
+{
+    Q_UNUSED(book);
+    if (m_actionCells == 0 || m_failure.code != ErrorCode::None)
         return;
-    }
-    ++m_next;
-    m_dirty = true;
+    if (append(JournalFormat::actionEnd(m_header, m_next, kind, m_actionCells, *m_cipher), true))
+        m_actionCells = 0;
 }
 
 } // namespace spreadsheet::recovery

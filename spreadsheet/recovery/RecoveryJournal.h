@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,13 +32,17 @@ enum class JournalState
 struct JournalInspection
 {
     JournalState state = JournalState::NoJournal;
-    int changes = 0;         // whole records that a restore would apply
+    int changes = 0;         // whole actions that a restore would apply
+    bool unfinished = false; // an action cut short (the program died inside it) was left out
     bool brokenTail = false; // a record cut short (the program died while writing) was dropped
 };
 
 // The recovery journal of an open workbook: every change made to a cell is appended at once, as
 // one AES-256-GCM record, to the file beside the workbook (path + ".journal"), so that a crash
 // loses nothing that was written; sync() puts it on the disk before the program reports success.
+// The changes of one user action (UserAction) count only once its end is in the file: a crash
+// inside a posting brings back none of its cells, never half a row. A change made outside any
+// action is an action of its own.
 // The key comes from the workbook password and a random salt; the file holds neither the
 // password nor a readable cell. A successful save empties the journal (reset()).
 //
@@ -70,10 +75,11 @@ public:
     const JournalInspection &found() const { return m_found; }
     // Where attach() or setAside() moved an earlier journal, or empty.
     QString setAsidePath() const { return m_setAsidePath; }
+    // The whole actions of the earlier run, waiting for restore() or setAside().
     int pendingChanges() const { return int(m_pending.size()); }
-    const std::vector<JournalEntry> &pendingEntries() const { return m_pending; }
+    const std::vector<JournalAction> &pendingActions() const { return m_pending; }
 
-    // Writes the changes of the earlier run into the workbook, in order; the workbook then shows
+    // Writes the actions of the earlier run into the workbook, in order; the workbook then shows
     // them as unsaved. They stay in the journal (they are not recorded twice). Returns their
     // number. Error: DamagedFile (a change names a cell the workbook does not have; nothing is
     // applied).
@@ -98,6 +104,12 @@ public:
 
     void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                      const Value &after) override;
+    void actionEnded(Workbook &book, quint32 kind) override;
+
+    // Tests only: called after each record reaches the file (true for an action's end), so that
+    // a test can kill the process at a chosen point inside an action.
+    using RecordHook = std::function<void(bool actionEnd)>;
+    static void setRecordHookForTests(RecordHook hook);
     // A save empties the journal; a closing workbook ends it.
     void workbookSaved(Workbook &book) override;
     void workbookClosing(Workbook &book) override;
@@ -107,6 +119,7 @@ private:
     Status start(const QByteArray &fileHash);
     Status continueFile(qsizetype validEnd);
     Status moveAside();
+    bool append(const QByteArray &record, bool actionEnd);
     Error fail(const QString &what); // the first failure sticks until reset()
 
     Workbook *m_book;
@@ -115,7 +128,8 @@ private:
     std::unique_ptr<JournalCipher> m_cipher;
     JournalHeader m_header;
     quint64 m_next = 0; // index of the next record
-    std::vector<JournalEntry> m_pending;
+    std::vector<JournalAction> m_pending;
+    quint32 m_actionCells = 0; // cell records of the action not yet ended
     JournalInspection m_found;
     QString m_setAsidePath;
     Error m_failure;

@@ -11,6 +11,7 @@
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/Module1.h"
 #include "workbook/Settings.h"
+#include "workbook/StockActions.h"
 #include "workbook/StockTables.h"
 
 #include <QApplication>
@@ -224,7 +225,7 @@ void Form1Test::sheetsBindByTheirMarks()
 }
 
 // The question names what an earlier run left in the user's terms: two postings, a new item and
-// a header edit, not the 17 cells they wrote.
+// a header edit, not the cells they wrote; a posting cut short is left out and said so.
 void Form1Test::restoreQuestionCountsTheWork()
 {
     const QString password = Settings::password(m_dir->path());
@@ -236,17 +237,33 @@ void Form1Test::restoreQuestionCountsTheWork()
         spreadsheet::Worksheet *moves = book.value()->Worksheets(2);
         auto journal = spreadsheet::recovery::RecoveryJournal::attach(*book.value(), password);
         QVERIFY(journal.ok());
+        spreadsheet::Workbook *w = book.value().get();
         for (int row : {3, 4}) {
-            items->Range(u"k2").setValue(QStringLiteral("1001"));
+            {
+                const spreadsheet::UserAction pick(w, StockActions::Selection);
+                items->Range(u"k2").setValue(QStringLiteral("1001"));
+            }
+            const spreadsheet::UserAction posting(w, StockActions::Posting);
             const char16_t *columns[] = {u"a", u"b", u"c", u"d", u"e", u"f"};
             for (const char16_t *column : columns)
                 moves->Cells(row, column).setValue(QStringLiteral("5"));
+            const spreadsheet::UserAction clear(w, StockActions::Selection);
             items->Range(u"k2").setValue(QString());
         }
-        items->Range(u"b3").setValue(QStringLiteral("2000"));
-        items->Range(u"c3").setValue(QStringLiteral("أرز"));
-        for (const char16_t *cell : {u"a2", u"a3", u"a5", u"a6"})
-            items->Range(cell).setValue(QStringLiteral("نص"));
+        {
+            const spreadsheet::UserAction add(w, StockActions::NewItem);
+            items->Range(u"b3").setValue(QStringLiteral("2000"));
+            items->Range(u"c3").setValue(QStringLiteral("أرز"));
+        }
+        {
+            const spreadsheet::UserAction edit(w, StockActions::HeaderEdit);
+            for (const char16_t *cell : {u"a2", u"a3", u"a5", u"a6"})
+                items->Range(cell).setValue(QStringLiteral("نص"));
+        }
+        // A posting the program was killed inside: its end never reached the journal.
+        w->beginAction(StockActions::Posting);
+        moves->Cells(5, u"a").setValue(QStringLiteral("6"));
+        moves->Cells(5, u"b").setValue(QStringLiteral("1001"));
         QVERIFY(journal.value()->sync().ok());
     }
     PromptRecorder prompts({QMessageBox::No});
@@ -255,6 +272,8 @@ void Form1Test::restoreQuestionCountsTheWork()
     const QString question = prompts.asked.first().text;
     QVERIFY2(question.startsWith(QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (الحركات: "
                                                 "2، الأصناف الجديدة: 1، تغييرات أخرى: 1).")),
+             qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.")),
              qPrintable(question));
 }
 

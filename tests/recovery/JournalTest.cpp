@@ -1,4 +1,5 @@
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/recovery/JournalCipher.h"
 #include "spreadsheet/recovery/JournalFormat.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
@@ -243,6 +244,67 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"FirstRecordAltered",
                  [](QByteArray &b, qsizetype) { b[JournalFormat::HeaderSize + 30] ^= 1; }, 0}),
     [](const testing::TestParamInfo<TailCase> &info) { return std::string(info.param.name); });
+
+// A journal of three user actions cut at every byte of the last one, as a crash may leave it:
+// the reader gives exactly the whole actions before the cut, and says when an action was begun
+// and left unfinished; the restore brings back those actions and nothing of the cut one.
+TEST_F(JournalTest, CutInsideTheLastActionKeepsTheWholeActionsBefore)
+{
+    const int cellsOf[] = {6, 3, 4};
+    qsizetype lastActionStart = 0;
+    crashAfter([&](Workbook &book) {
+        for (int a = 0; a < 3; ++a) {
+            lastActionStart = QFile(journalPath()).size();
+            const spreadsheet::UserAction action(&book, 40 + a);
+            for (int c = 1; c <= cellsOf[a]; ++c)
+                book.Worksheets(2)->setValue(10 + a, c, Value::number(a * 10 + c));
+        }
+    });
+    const QByteArray whole = readAll(journalPath());
+    const auto header = JournalFormat::parseHeader(whole);
+    ASSERT_TRUE(header);
+    spreadsheet::recovery::JournalCipher cipher(
+        JournalFormat::deriveKey(Password, header->salt, header->spinCount));
+
+    for (qsizetype cut = lastActionStart; cut <= whole.size(); ++cut) {
+        const auto read = JournalFormat::readRecords(whole.first(cut), *header, cipher);
+        const bool complete = cut == whole.size();
+        ASSERT_EQ(read.actions.size(), complete ? 3u : 2u) << "cut at " << cut;
+        for (size_t a = 0; a < read.actions.size(); ++a) {
+            ASSERT_EQ(read.actions[a].kind, 40u + a);
+            ASSERT_EQ(read.actions[a].cells.size(), size_t(cellsOf[a]));
+            for (int c = 0; c < cellsOf[a]; ++c)
+                ASSERT_EQ(read.actions[a].cells[size_t(c)].value, Value::number(a * 10 + c + 1));
+        }
+        ASSERT_EQ(read.end, complete ? whole.size() : lastActionStart) << "cut at " << cut;
+        // Some of the last action's cells are there whole, its end is not.
+        const qsizetype firstCellEnd =
+            lastActionStart + 4 + 64 + spreadsheet::recovery::JournalCipher::Overhead;
+        ASSERT_EQ(read.unfinished, !complete && cut >= firstCellEnd) << "cut at " << cut;
+    }
+
+    // Through the whole path, cut halfway through the last action: restored are the first two
+    // actions, and the next change follows them.
+    writeAll(journalPath(), whole.first((lastActionStart + whole.size()) / 2));
+    const auto seen = RecoveryJournal::inspect(m_path, Password);
+    EXPECT_EQ(seen.changes, 2);
+    EXPECT_TRUE(seen.unfinished);
+    {
+        auto book = openBook();
+        auto journal = attach(*book);
+        ASSERT_EQ(journal->restore().value(), 2);
+        for (int a = 0; a < 3; ++a) {
+            for (int c = 1; c <= cellsOf[a]; ++c)
+                EXPECT_EQ(book->Worksheets(2)->value(10 + a, c).isNumber(), a < 2);
+        }
+        book->Worksheets(2)->setValue(20, 1, Value::number(1));
+        ASSERT_TRUE(journal->sync().ok());
+    }
+    const auto after = RecoveryJournal::inspect(m_path, Password);
+    EXPECT_EQ(after.changes, 3);
+    EXPECT_FALSE(after.unfinished);
+    EXPECT_FALSE(after.brokenTail);
+}
 
 // Journals that must never be applied: kept aside beside the workbook, the workbook as on disk.
 struct ForeignCase

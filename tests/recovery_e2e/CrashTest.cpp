@@ -30,6 +30,7 @@ constexpr int kLongestWork = 600;
 constexpr int kTimeout = 60'000;
 
 const QString kRestoreQuestion = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق");
+const QString kLeftOut = QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.");
 const QString kSaveQuestion = QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟");
 
 bool asked(const DriverProcess &driver, const QString &question)
@@ -50,8 +51,10 @@ QString faultsOfTalk(const DriverProcess &driver)
         if (!prompt.value(0).startsWith(kRestoreQuestion) && prompt.value(0) != kSaveQuestion)
             faults.append(QStringLiteral("asked: ") + prompt.value(0));
     }
-    for (const QStringList &message : driver.lines(QStringLiteral("message")))
-        faults.append(QStringLiteral("told: ") + message.value(0));
+    for (const QStringList &message : driver.lines(QStringLiteral("message"))) {
+        if (message.value(0) != kLeftOut) // a kill inside an action, said at the next start
+            faults.append(QStringLiteral("told: ") + message.value(0));
+    }
     if (driver.has(QStringLiteral("failed")))
         faults.append(QStringLiteral("start-up failed"));
     return faults.join(QLatin1Char('\n'));
@@ -69,7 +72,58 @@ class CrashTest : public QObject
     Q_OBJECT
 private slots:
     void killedAtRandomMomentsLosesNoShownMovement();
+    void killedInsideAnActionBringsBackAllOrNone_data();
+    void killedInsideAnActionBringsBackAllOrNone();
 };
+
+void CrashTest::killedInsideAnActionBringsBackAllOrNone_data()
+{
+    QTest::addColumn<QString>("action"); // the driver's option that arms the kill
+    QTest::addColumn<int>("cells");      // how many of its cells reached the journal
+    for (int cells = 1; cells <= 6; ++cells)
+        QTest::addRow("posting, %d cells", cells) << QStringLiteral("--kill-in-posting") << cells;
+    for (int cells : {1, 100, 356})
+        QTest::addRow("summary refresh, %d cells", cells)
+            << QStringLiteral("--kill-in-refresh") << cells;
+}
+
+// The fault-injection point of the driver kills the program inside an action: the next start
+// holds none of that action and every action acknowledged before it, whole.
+void CrashTest::killedInsideAnActionBringsBackAllOrNone()
+{
+    QFETCH(QString, action);
+    QFETCH(int, cells);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    const spreadsheet::Status created = ShopFolder::create(folder);
+    QVERIFY2(created.ok(), qPrintable(created.error().message()));
+
+    const bool refresh = action == QStringLiteral("--kill-in-refresh");
+    const int postings = refresh ? 2 : 3;
+    DriverProcess killed(folder,
+                         {QStringLiteral("--run"), QStringLiteral("1"), QStringLiteral("--post"),
+                          QString::number(postings), action, QString::number(cells)});
+    QVERIFY2(!killed.finish(kTimeout), qPrintable(killed.tail()));
+    QVERIFY2(killed.has(QStringLiteral("killing")), qPrintable(killed.tail()));
+    QSet<QString> shown;
+    for (const QStringList &line : killed.lines(QStringLiteral("shown")))
+        shown.insert(ScriptedMovement::mark(1, line.value(0).toInt()));
+    // The posting cut short was never acknowledged; those before it were.
+    QCOMPARE(shown.size(), refresh ? postings : postings - 1);
+
+    DriverProcess next(folder, {QStringLiteral("--run"), QStringLiteral("2"),
+                                QStringLiteral("--post"), QStringLiteral("0")});
+    QVERIFY2(next.finish(kTimeout) && next.exitCode() == 0, qPrintable(next.tail()));
+    QCOMPARE(faultsOfTalk(next), QString());
+    QVERIFY(asked(next, kRestoreQuestion));
+    const QList<MovementLedger::Row> rows = rowsOf(next);
+    const QStringList faults = MovementLedger::check(rows, shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(MovementLedger::wholeRows(rows), shown);
+    // The refresh came back whole or not at all: here not at all.
+    QCOMPARE(next.lines(QStringLiteral("figures")).value(0).value(0), QStringLiteral("0"));
+}
 
 void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
 {

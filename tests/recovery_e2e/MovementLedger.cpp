@@ -82,10 +82,10 @@ QStringList MovementLedger::check(const QList<Row> &rows, const QSet<QString> &s
                                   .arg(row[c], expected[c]));
             }
         }
-        if (shownMarks.contains(row[0]) && filled < kColumns)
-            faults.append(QStringLiteral("row %1: shown movement %2 only partly there")
-                              .arg(sheetRow)
-                              .arg(row[0]));
+        // A posting is one action: its row is there whole or not at all.
+        if (filled < kColumns)
+            faults.append(
+                QStringLiteral("row %1: movement %2 only partly there").arg(sheetRow).arg(row[0]));
     }
     for (const QString &mark : shownMarks) {
         if (seen.value(mark) != 1)

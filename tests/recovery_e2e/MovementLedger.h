@@ -10,9 +10,9 @@ class Worksheet;
 }
 
 // The movements sheet as texts, rows 2 down, columns A to F, and what must hold of it after any
-// crash: the journal replays whole records in order, so a row is some first part of the
-// movement its date names (the posting writes A to F in turn); the balance after column agrees
-// with the rows above; and every movement whose success message was shown is there whole, once.
+// crash: the journal replays whole actions in order, so a row is the whole movement its date
+// names or is not there; the balance after column agrees with the rows above; and every movement
+// whose success message was shown is there, once.
 class MovementLedger
 {
 public:

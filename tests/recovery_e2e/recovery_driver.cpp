@@ -2,18 +2,26 @@
 // lists the movements that the start found (restored changes included), then posts the scripted
 // movements and saves every few of them, reporting each success message the moment it is shown.
 // Usage: recovery_driver FOLDER --run N [--post COUNT|-1] [--save-every K] [--hold-after H]
+//                        [--kill-in-posting C] [--kill-in-refresh C]
 //   --post -1 posts until the process is killed; otherwise the run ends with the exit button.
 //   --hold-after H waits for a line on standard input after movement H.
+//   --kill-in-posting C kills the process inside the last posting, once C of its cells are in
+//   the recovery journal; --kill-in-refresh C presses the summary button after the postings and
+//   kills the process once C of the refresh's cells are in the journal.
 #include "DriverProtocol.h"
 #include "MovementLedger.h"
 #include "ScriptedMovement.h"
 #include "ShopDriver.h"
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "workbook/Module1.h"
+#include "workbook/StockActions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPushButton>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -45,7 +53,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the program's folder"));
-    for (const char *name : {"run", "post", "save-every", "hold-after"})
+    for (const char *name :
+         {"run", "post", "save-every", "hold-after", "kill-in-posting", "kill-in-refresh"})
         parser.addOption({QLatin1String(name), QString(), QStringLiteral("N")});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -54,6 +63,24 @@ int main(int argc, char *argv[])
     const int count = option(parser, "post", 0);
     const int saveEvery = option(parser, "save-every", 0);
     const int holdAfter = option(parser, "hold-after", 0);
+    const int killInPosting = option(parser, "kill-in-posting", 0);
+    const int killInRefresh = option(parser, "kill-in-refresh", 0);
+
+    // The fault-injection point: the process dies right after the chosen cell of an action of
+    // the armed kind reaches the journal, before the action's end does.
+    quint32 armedKind = 0;
+    int killAfterCells = 0, cellsSoFar = 0;
+    spreadsheet::recovery::RecoveryJournal::setRecordHookForTests([&](bool actionEnd) {
+        const spreadsheet::Workbook *book =
+            Module1::ItemsSheet ? Module1::ItemsSheet->Parent() : nullptr;
+        if (killAfterCells == 0 || actionEnd || !book || !book->inAction() ||
+            book->actionKind() != armedKind)
+            return;
+        if (++cellsSoFar == killAfterCells) {
+            say(QStringLiteral("killing"), {QString::number(cellsSoFar)});
+            ::raise(SIGKILL);
+        }
+    });
 
     int current = 0; // the movement being posted, while its button is pressed
     ShopDriver shop(parser.positionalArguments().first());
@@ -70,10 +97,20 @@ int main(int argc, char *argv[])
     }
     for (const MovementLedger::Row &row : MovementLedger::read(*Module1::MovementsSheet))
         say(QStringLiteral("row"), row);
+    // How many summary figures the item table holds (D to F, below the headings).
+    int figures = 0;
+    for (int column = 4; column <= 6; ++column)
+        Module1::ItemsSheet->forEachValue(column, 2, spreadsheet::kMaxRows,
+                                          [&](int, const spreadsheet::Value &) { ++figures; });
+    say(QStringLiteral("figures"), {QString::number(figures)});
     say(QStringLiteral("ready"));
 
     for (int i = 1; count < 0 || i <= count; ++i) {
         current = i;
+        if (i == count && killInPosting > 0) {
+            armedKind = StockActions::Posting;
+            killAfterCells = killInPosting;
+        }
         shop.post(ScriptedMovement::at(run, i));
         current = 0;
         if (saveEvery > 0 && i % saveEvery == 0) {
@@ -87,6 +124,11 @@ int main(int argc, char *argv[])
             std::getline(std::cin, go);
         }
         QCoreApplication::processEvents();
+    }
+    if (killInRefresh > 0) {
+        armedKind = StockActions::SummaryRefresh;
+        killAfterCells = killInRefresh;
+        shop.form().Command6->click();
     }
     // The exit button asks about unsaved changes, and the answer is to save them.
     if (!shop.exit())

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/Relationships.h"
+#include "spreadsheet/xlsx/XmlTree.h"
 
 #include <QHash>
 #include <cstring>
@@ -9,22 +10,10 @@
 
 namespace spreadsheet {
 
+using xlsx::child;
+using xlsx::localName;
+
 namespace {
-
-const char *localName(const char *name)
-{
-    const char *colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-pugi::xml_node child(const pugi::xml_node &parent, const char *local)
-{
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0)
-            return n;
-    }
-    return {};
-}
 
 bool load(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName)
 {

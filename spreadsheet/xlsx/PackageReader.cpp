@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/SaxParser.h"
 #include "spreadsheet/xlsx/SharedStringsReader.h"
 #include "spreadsheet/xlsx/SheetReader.h"
+#include "spreadsheet/xlsx/XmlTree.h"
 #include "spreadsheet/xlsx/ZipArchive.h"
 #include "spreadsheet/xlsx/ZipEntryReader.h"
 
@@ -20,21 +21,6 @@ namespace {
 constexpr qint64 kMaxKeptBytes = qint64(2047) * 1024 * 1024;
 // The parts read as a document tree (workbook, relationships) are small in any real workbook.
 constexpr qint64 kMaxTreePart = 64 << 20;
-
-const char *localName(const char *name)
-{
-    const char *colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-pugi::xml_node child(const pugi::xml_node &parent, const char *local)
-{
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0)
-            return n;
-    }
-    return {};
-}
 
 // The r:id of a <sheet>, whatever the prefix of the relationships namespace.
 QString relationshipIdOf(const pugi::xml_node &sheet)

@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/SharedStringTable.h"
 #include "spreadsheet/xlsx/SheetReader.h"
 #include "spreadsheet/xlsx/SheetWriter.h"
+#include "spreadsheet/xlsx/XmlTree.h"
 #include "spreadsheet/xlsx/ZipWriter.h"
 
 #include <QDateTime>
@@ -35,26 +36,11 @@ constexpr const char *kWorksheetType =
 constexpr const char *kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-const char *localName(const char *name)
-{
-    const char *colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
 // "x:" for a root element named "x:workbook", "" for "workbook".
 std::string prefixOf(const pugi::xml_node &node)
 {
     const char *colon = std::strrchr(node.name(), ':');
     return colon ? std::string(node.name(), size_t(colon - node.name() + 1)) : std::string();
-}
-
-pugi::xml_node child(const pugi::xml_node &parent, const char *local)
-{
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0)
-            return n;
-    }
-    return {};
 }
 
 pugi::xml_attribute setAttribute(pugi::xml_node node, const char *name, const char *value)

@@ -1,20 +1,12 @@
 #include "spreadsheet/xlsx/Relationships.h"
 
+#include "spreadsheet/xlsx/XmlTree.h"
+
 #include <QUrl>
 #include <cstring>
 #include <pugixml.hpp>
 
 namespace spreadsheet::xlsx {
-
-namespace {
-
-QString localName(const char *name)
-{
-    const char *colon = std::strrchr(name, ':');
-    return QString::fromUtf8(colon ? colon + 1 : name);
-}
-
-} // namespace
 
 std::optional<Relationships> Relationships::parse(const QByteArray &xml, const QString &sourcePart)
 {
@@ -22,12 +14,12 @@ std::optional<Relationships> Relationships::parse(const QByteArray &xml, const Q
     if (!doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default))
         return std::nullopt;
     const pugi::xml_node root = doc.document_element();
-    if (localName(root.name()) != QLatin1String("Relationships"))
+    if (std::strcmp(localName(root.name()), "Relationships") != 0)
         return std::nullopt;
     Relationships out;
     for (const pugi::xml_node node : root.children()) {
         if (node.type() != pugi::node_element ||
-            localName(node.name()) != QLatin1String("Relationship"))
+            std::strcmp(localName(node.name()), "Relationship") != 0)
             continue;
         Relationship r;
         r.id = QString::fromUtf8(node.attribute("Id").value());

@@ -2,7 +2,7 @@
 // the spreadsheet window, saving, and every way of leaving the program.
 #include "BookBuilder.h"
 #include "FormSession.h"
-#include "PromptRecorder.h"
+#include "SavePrompts.h"
 #include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
@@ -48,29 +48,6 @@ const QString kPassword = QStringLiteral("كلمة-سر ٢٠٢٤");
 QString message(ErrorCode code)
 {
     return spreadsheet::Error{code, {}}.message();
-}
-
-QList<QMessageBox::StandardButton> buttons(const QList<int> &list)
-{
-    QList<QMessageBox::StandardButton> out;
-    for (int b : list)
-        out.append(QMessageBox::StandardButton(b));
-    return out;
-}
-
-bool isSaveQuestion(const spreadsheet::PromptRequest &r)
-{
-    return r.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-}
-
-bool isOverwriteQuestion(const spreadsheet::PromptRequest &r)
-{
-    return r.buttons == (QMessageBox::Yes | QMessageBox::No);
-}
-
-bool isErrorMessage(const spreadsheet::PromptRequest &r, ErrorCode code)
-{
-    return r.buttons == QMessageBox::Ok && r.text.startsWith(message(code));
 }
 
 QStringList entries(const DropDownCombo *combo)
@@ -245,43 +222,53 @@ void Form2CommandsTest::newItem_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("row"); // 0: refused
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<Value>("storedCode"); // B and C of the new row; unused when refused
+    QTest::addColumn<Value>("storedName");
 
+    const Value salt = Value::text(QStringLiteral("ملح"));
+    const Value sugar = Value::text(QStringLiteral("سكر"));
     const SheetCells table = {{"b1", "الكود"}, {"b2", "1001"}, {"c2", "سكر"}};
     QTest::newRow("empty code refused") << table << ""
-                                        << "ملح" << 0 << kMissingData;
-    QTest::newRow("blank code written as typed") << table << " "
-                                                 << "ملح" << 3 << kDone;
+                                        << "ملح" << 0 << kMissingData << Value() << Value();
+    QTest::newRow("blank code written as typed")
+        << table << " "
+        << "ملح" << 3 << kDone << Value::text(QStringLiteral(" ")) << salt;
     QTest::newRow("empty name") << table << "2000"
-                                << "" << 3 << kDone;
+                                << "" << 3 << kDone << Value::number(2000) << Value();
     // A code that matches an item's code by the matching rule, in whatever form it is typed.
     const SheetCells codes = {
         {"b2", "1001"}, {"b3", "A7"}, {"b4", Value::text(QStringLiteral("0035"))}};
     const QString duplicate = message(ErrorCode::DuplicateCode);
     QTest::newRow("code the table holds already") << codes << "1001"
-                                                  << "سكر" << 0 << duplicate;
-    QTest::newRow("same number in Arabic-Indic digits") << codes << "١٠٠١"
-                                                        << "سكر" << 0 << duplicate;
+                                                  << "سكر" << 0 << duplicate << Value() << Value();
+    QTest::newRow("same number in Arabic-Indic digits")
+        << codes << "١٠٠١"
+        << "سكر" << 0 << duplicate << Value() << Value();
     QTest::newRow("letters in another case") << codes << "a7"
-                                             << "خيط" << 0 << duplicate;
-    QTest::newRow("number stored as a text in the table") << codes << "35"
-                                                          << "شاي" << 0 << duplicate;
-    QTest::newRow("same digits, other text") << codes << "A7 "
-                                             << "خيط" << 5 << kDone;
-    QTest::newRow("code of digits with a leading zero") << table << "0012"
-                                                        << "ملح" << 3 << kDone;
+                                             << "خيط" << 0 << duplicate << Value() << Value();
+    QTest::newRow("number stored as a text in the table")
+        << codes << "35"
+        << "شاي" << 0 << duplicate << Value() << Value();
+    QTest::newRow("same digits, other text")
+        << codes << "A7 "
+        << "خيط" << 5 << kDone << Value::text(QStringLiteral("A7 "))
+        << Value::text(QStringLiteral("خيط"));
+    QTest::newRow("code of digits with a leading zero")
+        << table << "0012"
+        << "ملح" << 3 << kDone << Value::number(12) << salt;
     QTest::newRow("heading only") << SheetCells{{"b1", "الكود"}, {"c1", "الاسم"}} << "1001"
-                                  << "سكر" << 2 << kDone;
+                                  << "سكر" << 2 << kDone << Value::number(1001) << sugar;
     QTest::newRow("empty table") << SheetCells{} << "1001"
-                                 << "سكر" << 2 << kDone;
+                                 << "سكر" << 2 << kDone << Value::number(1001) << sugar;
     QTest::newRow("gap in the code column not reused")
         << SheetCells{{"b2", "1001"}, {"b5", "2000"}} << "3000"
-        << "ملح" << 6 << kDone;
+        << "ملح" << 6 << kDone << Value::number(3000) << salt;
     QTest::newRow("row with only a name kept")
         << SheetCells{{"b2", "1001"}, {"c2", "سكر"}, {"c4", "بلا كود"}} << "3000"
-        << "ملح" << 5 << kDone;
+        << "ملح" << 5 << kDone << Value::number(3000) << salt;
     QTest::newRow("full table refused")
         << SheetCells{{"b2", "1001"}, {"c1048576", "آخر صف"}} << "3000"
-        << "ملح" << 0 << message(ErrorCode::TableFull);
+        << "ملح" << 0 << message(ErrorCode::TableFull) << Value() << Value();
 }
 
 void Form2CommandsTest::newItem()
@@ -291,6 +278,8 @@ void Form2CommandsTest::newItem()
     QFETCH(QString, name);
     QFETCH(int, row);
     QFETCH(QString, shown);
+    QFETCH(Value, storedCode);
+    QFETCH(Value, storedName);
 
     FormSession s(items, {});
     Form2 &f = s.form();
@@ -310,8 +299,8 @@ void Form2CommandsTest::newItem()
         QCOMPARE(f.Text10->text(), code);
         QCOMPARE(f.Text11->text(), name);
     } else {
-        QCOMPARE(s.items()->value(row, 2), Value::fromTyped(code));
-        QCOMPARE(s.items()->value(row, 3), Value::fromTyped(name));
+        QCOMPARE(s.items()->value(row, 2), storedCode);
+        QCOMPARE(s.items()->value(row, 3), storedName);
         for (int column : {4, 5, 6})
             QVERIFY(s.items()->value(row, column).isEmpty());
         QCOMPARE(s.items()->lastRow(), std::max(lastRow, row));
@@ -369,6 +358,14 @@ void Form2CommandsTest::refresh()
     for (int row = 2; row <= 139; ++row)
         if (!codeOf(row).isEmpty())
             items.append({qPrintable(QStringLiteral("b%1").arg(row)), codeOf(row)});
+    // What the movements made for each item (by its row) add up to, kept as they are made. The
+    // quantities are whole numbers and halves, so every order of adding gives the same sum.
+    struct Sums
+    {
+        double in = 0;
+        double out = 0;
+    };
+    QList<Sums> madeFor(152);
     SheetCells movements;
     for (int row = 2, i = 0; row <= 24000; row += 13, ++i) {
         const int item = 2 + i % 150; // some movements name no item of the table
@@ -378,14 +375,40 @@ void Form2CommandsTest::refresh()
         const QByteArray r = QByteArray::number(row);
         movements.append({("b" + r).constData(), code});
         movements.append({("d" + r).constData(), QString::number(i % 9)});
-        if (i % 3 == 0)
+        madeFor[item].in += i % 9;
+        if (i % 3 == 0) {
             movements.append({("e" + r).constData(), QString::number(i % 4) + ".5"});
+            madeFor[item].out += i % 4 + 0.5;
+        }
     }
+    // The figures of an item row: the movements made for it, and for row 5 and row 77, which
+    // share a code, those made for either. A row without a code counts none: zeros down to row
+    // 120, nothing written below.
+    const auto want = [&](int row) -> QList<Value> {
+        if (codeOf(row).isEmpty())
+            return row > 120 ? QList<Value>{Value(), Value(), Value()}
+                             : QList<Value>{Value::number(0), Value::number(0), Value::number(0)};
+        Sums sums = madeFor[row];
+        if (row == 5 || row == 77) {
+            const Sums &twin = madeFor[row == 5 ? 77 : 5];
+            sums.in += twin.in;
+            sums.out += twin.out;
+        }
+        return {Value::number(sums.in), Value::number(sums.out), Value::number(sums.in - sums.out)};
+    };
+    const auto shown = [](const QList<Value> &values) {
+        QStringList out;
+        for (const Value &v : values)
+            out.append(QString::fromUtf8(std::unique_ptr<char[]>(toString(v)).get()));
+        return out.join(QStringLiteral(", "));
+    };
+    // The cases the table is there for do occur: movements under the shared code from both of
+    // its rows, and under a text code typed in lower case (those of item T7 carry "t7").
+    QVERIFY(madeFor[5].in > 0 && madeFor[77].in > 0);
+    QVERIFY(madeFor[7].in > 0);
+
     FormSession s(items, movements);
     SpreadsheetWindow window(Module1::ExcelApp);
-    spreadsheet::Worksheet *m = s.movements();
-    const auto &f = Module1::ExcelApp->WorksheetFunction();
-    const auto codes = m->Range(u"b2:b1048576");
 
     QList<QList<Value>> first;
     for (int run = 0; run < 2; ++run) {
@@ -393,22 +416,11 @@ void Form2CommandsTest::refresh()
         QVERIFY(s.messages.isEmpty());
         QList<QList<Value>> figures;
         for (int row = 2; row <= 139; ++row) {
-            const Value code = s.items()->value(row, 2);
-            const double in = f.SumIf(codes, code, m->Range(u"d2:d1048576"));
-            const double out = f.SumIf(codes, code, m->Range(u"e2:e1048576"));
             const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
                                       s.items()->value(row, 6)};
-            // Below row 120 only the rows that hold a code are written.
-            const QList<Value> want =
-                row > 120 && code.isEmpty()
-                    ? QList<Value>{Value(), Value(), Value()}
-                    : QList<Value>{Value::number(in), Value::number(out), Value::number(in - out)};
-            QVERIFY2(got == want,
-                     qPrintable(QStringLiteral("row %1: %2 %3 %4, sums %5 %6")
-                                    .arg(row)
-                                    .arg(got[0].toText(), got[1].toText(), got[2].toText())
-                                    .arg(in)
-                                    .arg(out)));
+            QVERIFY2(got == want(row), qPrintable(QStringLiteral("row %1: %2; expected %3")
+                                                      .arg(row)
+                                                      .arg(shown(got), shown(want(row)))));
             figures.append(got);
         }
         QVERIFY(s.items()->value(77, 4) == s.items()->value(5, 4));
@@ -481,24 +493,32 @@ void Form2CommandsTest::windowFollowsVisible()
 void Form2CommandsTest::headerEdit_data()
 {
     QTest::addColumn<int>("enablePresses");
-    QTest::addColumn<QStringList>("typed");  // a null entry leaves its box as loaded
-    QTest::addColumn<QStringList>("stored"); // a2, a3, a5, a6 as the file holds them
+    QTest::addColumn<QStringList>("typed");   // a null entry leaves its box as loaded
+    QTest::addColumn<QList<Value>>("stored"); // a2, a3, a5, a6 as the file holds them
 
+    const Value street = Value::text(QStringLiteral("شارع النيل"));
+    const Value phone = Value::text(QStringLiteral("هاتف"));
     QTest::newRow("enabled and edited") << 1 << QStringList{"مخزن النور", "فرع 2", "2025", "0100"}
-                                        << QStringList{"مخزن النور", "فرع 2", "2025", "100"};
-    QTest::newRow("enable pressed twice") << 2 << QStringList{"مخزن النور", {}, {}, {}}
-                                          << QStringList{"مخزن النور", "12.5", "2024", "هاتف"};
+                                        << QList<Value>{Value::text(QStringLiteral("مخزن النور")),
+                                                        Value::text(QStringLiteral("فرع 2")),
+                                                        Value::number(2025), Value::number(100)};
+    QTest::newRow("enable pressed twice")
+        << 2 << QStringList{"مخزن النور", {}, {}, {}}
+        << QList<Value>{Value::text(QStringLiteral("مخزن النور")), Value::number(12.5),
+                        Value::number(2024), phone};
     QTest::newRow("an emptied box empties its cell")
-        << 1 << QStringList{{}, "", {}, ""} << QStringList{"شارع النيل", "", "2024", ""};
+        << 1 << QStringList{{}, "", {}, ""}
+        << QList<Value>{street, Value(), Value::number(2024), Value()};
     QTest::newRow("pressed with the boxes disabled")
-        << 0 << QStringList{{}, {}, {}, {}} << QStringList{"شارع النيل", "12.5", "2024", "هاتف"};
+        << 0 << QStringList{{}, {}, {}, {}}
+        << QList<Value>{street, Value::number(12.5), Value::number(2024), phone};
 }
 
 void Form2CommandsTest::headerEdit()
 {
     QFETCH(int, enablePresses);
     QFETCH(QStringList, typed);
-    QFETCH(QStringList, stored);
+    QFETCH(QList<Value>, stored);
 
     FileSession s;
     Form2 &f = *s.form;
@@ -528,8 +548,8 @@ void Form2CommandsTest::headerEdit()
     QVERIFY(s.book->Saved());
     const QStringList addresses = {"a2", "a3", "a5", "a6"};
     for (int i = 0; i < addresses.size(); ++i) {
-        QCOMPARE(s.items()->Range(addresses[i]).Value(), Value::fromTyped(stored[i]));
-        QCOMPARE(s.onDisk(1, addresses[i]), Value::fromTyped(stored[i]));
+        QCOMPARE(s.items()->Range(addresses[i]).Value(), stored[i]);
+        QCOMPARE(s.onDisk(1, addresses[i]), stored[i]);
     }
     QCOMPARE(f.Label8->text(), QStringLiteral("مخزن الأمل"));
     QCOMPARE(s.onDisk(1, "a1"), Value::text(QStringLiteral("مخزن الأمل")));
@@ -626,14 +646,9 @@ void Form2CommandsTest::exitPaths_data()
 
     for (const bool windowClose : {false, true}) {
         const char *how = windowClose ? "window closed" : "exit button";
-        QTest::addRow("%s, nothing to save", how)
-            << windowClose << false << QList<int>{} << true << false;
-        QTest::addRow("%s, save", how)
-            << windowClose << true << QList<int>{QMessageBox::Save} << true << true;
-        QTest::addRow("%s, don't save", how)
-            << windowClose << true << QList<int>{QMessageBox::Discard} << true << false;
-        QTest::addRow("%s, cancel", how)
-            << windowClose << true << QList<int>{QMessageBox::Cancel} << false << false;
+        for (const LeavingCase &c : leavingCases())
+            QTest::addRow("%s, %s", how, c.name)
+                << windowClose << c.edited << c.answers << c.quits << c.saved;
     }
 }
 
@@ -688,10 +703,8 @@ void Form2CommandsTest::handOver_data()
     QTest::addColumn<bool>("quits");
     QTest::addColumn<bool>("changeOnDisk");
 
-    QTest::newRow("nothing to save") << false << QList<int>{} << true << false;
-    QTest::newRow("save") << true << QList<int>{QMessageBox::Save} << true << true;
-    QTest::newRow("don't save") << true << QList<int>{QMessageBox::Discard} << true << false;
-    QTest::newRow("cancel") << true << QList<int>{QMessageBox::Cancel} << false << false;
+    for (const LeavingCase &c : leavingCases())
+        QTest::newRow(c.name) << c.edited << c.answers << c.quits << c.saved;
 }
 
 void Form2CommandsTest::handOver()

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
 
@@ -92,15 +91,15 @@ void Form2LayoutTest::window()
 {
     QCOMPARE(m_form->size(), QSize(826, 682));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    QVERIFY(!m_form->windowTitle().isEmpty());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("مخزن - إدارة المخزون"));
     QVERIFY(!m_form->windowIcon().isNull());
     QCOMPARE(m_form->Combo1->count(), 0);
     QCOMPARE(m_form->Combo1->currentText(), QStringLiteral("1001"));
     QVERIFY(m_form->Combo1->isEditable());
     QCOMPARE(m_form->Shape1->geometry(), QRect(0, 0, 825, 681));
-    QCOMPARE(m_form->Label13->text().isEmpty(), false);
-    QVERIFY(m_form->Label14->text().contains(QRegularExpression(QStringLiteral("\\d{4}"))));
-    QVERIFY(m_form->Label15->text().contains(QLatin1Char('@')));
+    QCOMPARE(m_form->Label13->text(), QStringLiteral("برمجة: فريق مخزن"));
+    QCOMPARE(m_form->Label14->text(), QStringLiteral("0100 555 0199"));
+    QCOMPARE(m_form->Label15->text(), QStringLiteral("makhzan@example.org"));
 }
 
 void Form2LayoutTest::controls_data()
@@ -109,7 +108,7 @@ void Form2LayoutTest::controls_data()
     QTest::addColumn<QList<int>>("twips");
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("caption"); // null: wording of our own
+    QTest::addColumn<QString>("caption");
     auto row = [](const char *name, QList<int> twips, bool visible, bool enabled,
                   const QString &caption) {
         QTest::newRow(name) << QString::fromLatin1(name) << twips << visible << enabled << caption;
@@ -153,9 +152,9 @@ void Form2LayoutTest::controls_data()
     row("Command12", {6240, 8880, 1335, 495}, true, true, QStringLiteral("اظهار ملف الاكسيل"));
     row("Command2", {7680, 8880, 1335, 495}, true, true,
         QStringLiteral("انهاء البرنامج وفتح الاكسيل"));
-    row("Label13", {9960, 120, 2295, 375}, true, true, QString());
-    row("Label14", {9960, 600, 2295, 375}, true, true, QString());
-    row("Label15", {120, 9720, 3615, 375}, true, true, QString());
+    row("Label13", {9960, 120, 2295, 375}, true, true, QStringLiteral("برمجة: فريق مخزن"));
+    row("Label14", {9960, 600, 2295, 375}, true, true, QStringLiteral("0100 555 0199"));
+    row("Label15", {120, 9720, 3615, 375}, true, true, QStringLiteral("makhzan@example.org"));
 }
 
 void Form2LayoutTest::controls()
@@ -170,10 +169,7 @@ void Form2LayoutTest::controls()
     QCOMPARE(w->geometry(), pixels(twips));
     QCOMPARE(w->isVisibleTo(m_form.get()), visible);
     QCOMPARE(w->isEnabled(), enabled);
-    if (!caption.isNull())
-        QCOMPARE(captionOf(w), caption);
-    else
-        QVERIFY(!captionOf(w).isEmpty());
+    QCOMPARE(captionOf(w), caption);
 }
 
 void Form2LayoutTest::faces_data()

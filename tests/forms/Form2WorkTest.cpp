@@ -19,6 +19,7 @@
 
 using spreadsheet::ErrorCode;
 using spreadsheet::kMaxTextLength;
+using spreadsheet::Value;
 
 namespace {
 
@@ -369,18 +370,33 @@ void Form2WorkTest::posting_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<int>("row"); // 0: nothing written
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QList<Value>>("posted"); // A to F of the new row
+
+    // Item 1001 (sugar), 5 in and 2 out, as every case types them.
+    const Value code = Value::number(1001);
+    const Value sugar = Value::text(QStringLiteral("سكر"));
+    const Value in = Value::number(5);
+    const Value out = Value::number(2);
+    const Value date = Value::text(QStringLiteral("2024/01/05"));
     const SheetCells full = {{"b2", "1001"}, {"d2", "10"}};
-    QTest::newRow("first movement") << SheetCells{} << "2024/01/05" << 2 << QStringList{kDone};
-    QTest::newRow("below the headings") << SheetCells{{"a1", "التاريخ"}, {"b1", "الكود"}}
-                                        << "2024/01/05" << 2 << QStringList{kDone};
+    QTest::newRow("first movement") << SheetCells{} << "2024/01/05" << 2 << QStringList{kDone}
+                                    << QList<Value>{date, code, sugar, in, out, Value::number(3)};
+    QTest::newRow("below the headings")
+        << SheetCells{{"a1", "التاريخ"}, {"b1", "الكود"}} << "2024/01/05" << 2 << QStringList{kDone}
+        << QList<Value>{date, code, sugar, in, out, Value::number(3)};
+    // A balance of 10 - 4 before the posting.
     QTest::newRow("below a last row whose date was emptied")
         << SheetCells{{"a2", "2024/01/01"}, {"b2", "1001"}, {"d2", "10"},
                       {"b3", "1001"},       {"e3", "4"},    {"f3", "6"}}
-        << "٥ يناير" << 4 << QStringList{kDone};
-    QTest::newRow("a blank date is a date") << SheetCells{} << " " << 2 << QStringList{kDone};
-    QTest::newRow("empty date") << full << "" << 0 << QStringList{kMissingData};
+        << "٥ يناير" << 4 << QStringList{kDone}
+        << QList<Value>{
+               Value::text(QStringLiteral("٥ يناير")), code, sugar, in, out, Value::number(9)};
+    QTest::newRow("a blank date is a date")
+        << SheetCells{} << " " << 2 << QStringList{kDone}
+        << QList<Value>{Value::text(QStringLiteral(" ")), code, sugar, in, out, Value::number(3)};
+    QTest::newRow("empty date") << full << "" << 0 << QStringList{kMissingData} << QList<Value>{};
     QTest::newRow("full table") << SheetCells{{"c1048576", "آخر صف"}} << "2024/01/05" << 0
-                                << QStringList{message(ErrorCode::TableFull)};
+                                << QStringList{message(ErrorCode::TableFull)} << QList<Value>{};
 }
 
 void Form2WorkTest::posting()
@@ -389,6 +405,7 @@ void Form2WorkTest::posting()
     QFETCH(QString, date);
     QFETCH(int, row);
     QFETCH(QStringList, shown);
+    QFETCH(QList<Value>, posted);
     FormSession s(itemTable(), movements);
     Form2 &f = s.form();
     f.Combo1->setFocus();
@@ -411,14 +428,11 @@ void Form2WorkTest::posting()
         QCOMPARE(s.movements()->lastRow(), lastRow);
         return;
     }
-    // The six cells, as the boxes held them, typed input rules applied.
-    QStringList posted;
-    for (const char *column : {"a", "b", "c", "d", "e", "f"})
-        posted.append(s.text(s.movements(), QLatin1String(column) + QString::number(row)));
-    QCOMPARE(posted,
-             (QStringList{before[0], before[1], before[2], before[4], before[5], before[6]}));
-    QVERIFY(s.movements()->value(row, 2).isNumber());
-    QVERIFY(s.movements()->value(row, 4).isNumber());
+    // The six cells: date, code, name, incoming, outgoing and balance after, as typed input.
+    QList<Value> cells;
+    for (int column = 1; column <= 6; ++column)
+        cells.append(s.movements()->value(row, column));
+    QCOMPARE(cells, posted);
     QCOMPARE(s.movements()->lastRow(), row);
     // Every box emptied, the balance after recomputed from nothing, the selection cell empty.
     QCOMPARE(boxes(f), (QStringList{"", "", "", "", "", "", "0"}));

@@ -1,4 +1,4 @@
-#include "PromptRecorder.h"
+#include "SavePrompts.h"
 
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Workbook.h"
@@ -65,31 +65,6 @@ struct Setup
     }
 };
 
-QList<QMessageBox::StandardButton> buttons(const QList<int> &list)
-{
-    QList<QMessageBox::StandardButton> out;
-    for (int b : list)
-        out.append(QMessageBox::StandardButton(b));
-    return out;
-}
-
-bool isSaveQuestion(const PromptRequest &r)
-{
-    return r.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel) &&
-           r.text.contains(QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟"));
-}
-
-bool isOverwriteQuestion(const PromptRequest &r)
-{
-    return r.buttons == (QMessageBox::Yes | QMessageBox::No) && r.defaultButton == QMessageBox::No;
-}
-
-bool isErrorMessage(const PromptRequest &r, ErrorCode code)
-{
-    return r.icon == QMessageBox::Critical && r.buttons == QMessageBox::Ok &&
-           r.text.contains(QString::number(errorNumber(code))) && r.text.contains(errorText(code));
-}
-
 } // namespace
 
 class SaveFlowTest : public QObject
@@ -153,10 +128,8 @@ void SaveFlowTest::lastWindowClose_data()
     QTest::addColumn<QString>("onDisk");
     QTest::addColumn<bool>("quits");
 
-    QTest::newRow("save") << true << QList<int>{QMessageBox::Save} << kNew << true;
-    QTest::newRow("don't save") << true << QList<int>{QMessageBox::Discard} << kOld << true;
-    QTest::newRow("cancel") << true << QList<int>{QMessageBox::Cancel} << kOld << false;
-    QTest::newRow("nothing to save") << false << QList<int>{} << kOld << true;
+    for (const LeavingCase &c : leavingCases())
+        QTest::newRow(c.name) << c.edited << c.answers << (c.saved ? kNew : kOld) << c.quits;
 }
 
 void SaveFlowTest::lastWindowClose()
@@ -269,11 +242,9 @@ void SaveFlowTest::quit_data()
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("onDisk");
 
-    QTest::newRow("nothing to save") << false << false << QList<int>{} << true << kOld;
-    QTest::newRow("save") << true << false << QList<int>{QMessageBox::Save} << true << kNew;
-    QTest::newRow("don't save") << true << false << QList<int>{QMessageBox::Discard} << true
-                                << kOld;
-    QTest::newRow("cancel") << true << false << QList<int>{QMessageBox::Cancel} << false << kOld;
+    for (const LeavingCase &c : leavingCases())
+        QTest::newRow(c.name) << c.edited << false << c.answers << c.quits
+                              << (c.saved ? kNew : kOld);
     QTest::newRow("failed save counts as cancel")
         << true << true << QList<int>{QMessageBox::Save, QMessageBox::Yes, QMessageBox::Ok} << false
         << QString();

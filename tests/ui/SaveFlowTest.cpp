@@ -296,7 +296,8 @@ void SaveFlowTest::progressDialog_data()
 
     // The clock is the test's: whatever the machine's load, a quick save stays quick.
     QTest::newRow("quick save") << 10 << 0 << false;
-    QTest::newRow("save that runs long") << 30000 << 100 << true;
+    // Past the delay at the first report: the dialog follows the whole save.
+    QTest::newRow("save that runs long") << 30000 << SaveProgressDialog::kDelay << true;
 }
 
 void SaveFlowTest::progressDialog()

@@ -24,6 +24,7 @@ import zipfile
 import openpyxl
 from openpyxl.styles import Font, PatternFill
 
+from expected_figures import load as open_book
 from random_workbook import (BOLD, MOVEMENTS_TITLE, ITEMS_TITLE, mark, new_stock_workbook,
                              put)
 
@@ -425,17 +426,6 @@ def check_program_marked_edited():
 
 # --- checks -------------------------------------------------------------------------------
 
-def open_book(path, password):
-    if password is None:
-        return openpyxl.load_workbook(path, data_only=True)
-    import msoffcrypto
-    with open(path, "rb") as f:
-        office = msoffcrypto.OfficeFile(f)
-        office.load_key(password=password)
-        plain = io.BytesIO()
-        office.decrypt(plain)
-    plain.seek(0)
-    return openpyxl.load_workbook(plain, data_only=True)
 
 
 def report_marks(name, password):

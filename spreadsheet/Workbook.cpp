@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
+#include <openssl/crypto.h>
 
 namespace spreadsheet {
 
@@ -86,6 +88,9 @@ Workbook::~Workbook()
 Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QString &password,
                                                  spreadsheet::Application *app)
 {
+    // Opening runs on a pooled thread at start-up, which may outlive it: the thread's OpenSSL
+    // error state (made by a wrong password, say) goes with the open, not at the thread's end.
+    const auto releaseThreadState = qScopeGuard([] { OPENSSL_thread_stop(); });
     const QFileInfo info(path);
     if (!info.exists())
         return Error{ErrorCode::FileMissing, path};

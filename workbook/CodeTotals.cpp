@@ -94,6 +94,7 @@ void CodeTotals::rebuild()
 {
     m_numbers.clear();
     m_numberIndex.clear();
+    m_scanned.clear();
     m_texts.clear();
     m_textIndex.clear();
     m_true = m_false = {};
@@ -191,8 +192,15 @@ CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
     const bool first = parts[0] && parts[0]->cells > 0;
     const bool second = parts[1] && parts[1]->cells > 0;
     // Rows of two buckets interleave: only a sum in row order gives the conditional sum's bits.
-    if (first && second)
-        return scan(code);
+    // The scan is kept until the column or a quantity changes.
+    if (first && second) {
+        const QString key = code.isNumber()
+                                ? QStringLiteral("n") + QString::number(code.asNumber(), 'g', 17)
+                                : QStringLiteral("t") + code.asText();
+        if (const auto it = m_scanned.constFind(key); it != m_scanned.cend())
+            return it.value();
+        return *m_scanned.insert(key, scan(code));
+    }
     if (first)
         return *parts[0];
     if (second)
@@ -208,6 +216,7 @@ void CodeTotals::cellChanged(spreadsheet::Worksheet &sheet, int row, int column,
     const bool isQuantity = column == kMoveIncoming || column == kMoveOutgoing;
     if (column != kMoveCode && !isQuantity)
         return;
+    m_scanned.clear();
     // Appending below every counted row keeps the row order of the sums; anything else rebuilds.
     const bool appended = row > m_lastRow || (row == m_lastRow && m_appendRow == row);
     if (!appended) {

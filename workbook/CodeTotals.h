@@ -64,6 +64,7 @@ private:
     std::vector<Entry> m_numbers;
     std::unordered_map<double, int> m_numberIndex;
     std::vector<Totals> m_texts;
-    QHash<QString, int> m_textIndex; // by case-folded text
+    QHash<QString, int> m_textIndex;  // by case-folded text
+    QHash<QString, Totals> m_scanned; // codes summed by a scan, until the next change
     Totals m_true, m_false;
 };

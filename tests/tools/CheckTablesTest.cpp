@@ -1,0 +1,50 @@
+// makhzan-tool check names the worksheets that hold the two tables and how it found them, on
+// workbooks that LibreOffice and openpyxl saved.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CheckCase
+{
+    const char *file; // in the corpus
+    const char *line;
+};
+
+class CheckTables : public testing::TestWithParam<CheckCase>
+{
+};
+
+TEST_P(CheckTables, SaysWhereTheTablesAre)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("58402638514"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MAKHZAN_TOOL),
+            {QStringLiteral("check"), QStringLiteral(MAKHZAN_CORPUS "/") + GetParam().file});
+    ASSERT_TRUE(p.waitForFinished(60'000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString::fromUtf8(GetParam().line))) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, CheckTables,
+    testing::Values(CheckCase{"marked-inserted.xlsx",
+                              "  items: الأصناف, movements: الحركات (found by their marks)"},
+                    CheckCase{"program-marked-edited.xlsx",
+                              "  items: الأصناف, movements: حركة المخزن (found by their marks)"},
+                    CheckCase{"half-marked.xlsx", "(by position: no marks)"},
+                    CheckCase{"unmarked.xlsx",
+                              "  items: الأصناف, movements: الحركات (by position: no marks)"}),
+    [](const testing::TestParamInfo<CheckCase> &info) {
+        std::string name = info.param.file;
+        name.resize(name.find('.'));
+        for (char &c : name)
+            c = c == '-' ? '_' : c;
+        return name;
+    });
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/crypto/AtomicFile.h"
+#include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Prompt.h"
@@ -182,8 +183,13 @@ void Form1::openWorkbook(const QString &path, const QString &password)
         Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
         show();
     });
-    watcher.setFuture(QtConcurrent::run(
-        [path, password, excel] { return spreadsheet::Workbook::open(path, password, excel); }));
+    watcher.setFuture(QtConcurrent::run([path, password, excel] {
+        auto opened = spreadsheet::Workbook::open(path, password, excel);
+        // The pooled thread may outlive the program's last check, holding what the ciphers
+        // left on it (the error of a refused password, say).
+        spreadsheet::crypto::releaseThreadState();
+        return opened;
+    }));
     notice.start(500);
     if (!watcher.isFinished())
         loop.exec();

@@ -36,4 +36,12 @@ bool CodeMatcher::matches(const CellSlot &slot) const
     return result;
 }
 
+int CodeMatcher::firstMatch(const ColumnStore *column, int fromRow, int toRow) const
+{
+    if (!column || matchesNothing())
+        return 0;
+    return column->findFirstValue(fromRow, toRow,
+                                  [this](const CellSlot &slot) { return matches(slot); });
+}
+
 } // namespace spreadsheet

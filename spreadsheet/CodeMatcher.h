@@ -16,6 +16,8 @@ class CodeMatcher
 public:
     CodeMatcher(const Value &code, const StringPool &strings);
     bool matches(const CellSlot &slot) const;
+    // The first row of fromRow..toRow of a column whose cell matches, or 0.
+    int firstMatch(const ColumnStore *column, int fromRow, int toRow) const;
     bool matchesNothing() const { return m_code.isEmpty() || m_code.isError(); }
 
 private:

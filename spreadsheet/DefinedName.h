@@ -14,7 +14,7 @@ struct DefinedName
 {
     QString name;
     QString formula; // as read, without a leading "="
-    const Worksheet *sheet = nullptr;
+    Worksheet *sheet = nullptr;
     QString cells;        // "$B:$F", with sheet
     bool defined = false; // by the program: written at the next save
 };

@@ -22,18 +22,6 @@ bool load(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName
            std::strcmp(localName(doc.document_element().name()), rootName) == 0;
 }
 
-const xlsx::Package::Part *partNamed(const xlsx::Package &package, const QString &name)
-{
-    const xlsx::Package::Part *folded = nullptr;
-    for (const xlsx::Package::Part &p : package.parts()) {
-        if (p.name == name)
-            return &p;
-        if (!folded && p.name.compare(name, Qt::CaseInsensitive) == 0)
-            folded = &p;
-    }
-    return folded;
-}
-
 } // namespace
 
 NumberFormats::NumberFormats() : m_formats{NumberFormat()} {}
@@ -50,7 +38,7 @@ NumberFormats NumberFormats::read(const xlsx::Package *package)
         const auto parsed = xlsx::Relationships::parse(relationships->bytes, workbook->name);
         const auto *rel = parsed ? parsed->byKind(QLatin1String("styles")) : nullptr;
         if (rel && !rel->external) {
-            if (const xlsx::Package::Part *part = partNamed(*package, rel->target))
+            if (const xlsx::Package::Part *part = package->findPart(rel->target))
                 styles = part->bytes;
         }
     }

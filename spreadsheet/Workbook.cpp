@@ -11,9 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <algorithm>
-#include <openssl/crypto.h>
 
 namespace spreadsheet {
 
@@ -51,7 +49,7 @@ Worksheet *Workbook::namedSheet(const QString &name) const
         if (n.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (n.defined)
-            return const_cast<Worksheet *>(n.sheet);
+            return n.sheet;
         const std::optional<QString> sheetName = referencedSheetName(n.formula);
         if (!sheetName)
             return nullptr;
@@ -64,7 +62,7 @@ Worksheet *Workbook::namedSheet(const QString &name) const
     return nullptr;
 }
 
-void Workbook::defineName(const QString &name, const Worksheet *sheet, const QString &cells)
+void Workbook::defineName(const QString &name, Worksheet *sheet, const QString &cells)
 {
     DefinedName defined{name, QString(), sheet, cells, true};
     for (DefinedName &n : m_names) {
@@ -88,9 +86,6 @@ Workbook::~Workbook()
 Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QString &password,
                                                  spreadsheet::Application *app)
 {
-    // Opening runs on a pooled thread at start-up, which may outlive it: the thread's OpenSSL
-    // error state (made by a wrong password, say) goes with the open, not at the thread's end.
-    const auto releaseThreadState = qScopeGuard([] { OPENSSL_thread_stop(); });
     const QFileInfo info(path);
     if (!info.exists())
         return Error{ErrorCode::FileMissing, path};

@@ -70,7 +70,7 @@ public:
     spreadsheet::Worksheet *namedSheet(const QString &name) const;
     // Defines a workbook-level name (or redefines it) as a reference to cells of a worksheet; it
     // reaches the file with the next save. Not a change the user made: Saved() stays as it is.
-    void defineName(const QString &name, const spreadsheet::Worksheet *sheet, const QString &cells);
+    void defineName(const QString &name, spreadsheet::Worksheet *sheet, const QString &cells);
 
     int worksheetCount() const { return int(m_sheets.size()); }
     // The 1-based position of a worksheet of this workbook, 0 for any other.

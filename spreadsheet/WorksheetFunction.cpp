@@ -60,14 +60,8 @@ Value WorksheetFunction::VLookup(const Value &lookup, const Range &table, int co
     if (column < 1 || column > t.last.column - t.first.column + 1)
         throw RuntimeError(ErrorCode::BadAddress);
     Worksheet *sheet = table.Worksheet();
-    const CodeMatcher matcher(lookup, sheet->Parent()->strings());
-    int found = 0;
-    if (!matcher.matchesNothing()) {
-        if (const ColumnStore *codes = sheet->column(t.first.column))
-            found = codes->findFirstValue(t.first.row, t.last.row, [&](const CellSlot &code) {
-                return matcher.matches(code);
-            });
-    }
+    const int found = CodeMatcher(lookup, sheet->Parent()->strings())
+                          .firstMatch(sheet->column(t.first.column), t.first.row, t.last.row);
     if (found == 0)
         throw RuntimeError(ErrorCode::LookupFailed);
     return sheet->value(found, t.first.column + column - 1);

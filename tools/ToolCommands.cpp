@@ -7,7 +7,6 @@
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
 #include "workbook/StarterWorkbook.h"
-#include "workbook/StockLayout.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -136,17 +135,12 @@ int ToolCommands::check(const QString &path, bool measure)
     }
     if (wb.worksheetCount() < 2)
         return fail(spreadsheet::Error{spreadsheet::ErrorCode::TooFewSheets, {}}.message());
-    // Which worksheets hold the two tables, and how they were found (the rule of locate()).
-    const spreadsheet::Worksheet *markedItems =
-        wb.namedSheet(QString::fromUtf16(StockLayout::kItemsMark));
-    const spreadsheet::Worksheet *markedMovements =
-        wb.namedSheet(QString::fromUtf16(StockLayout::kMovementsMark));
-    const bool byMarks = markedItems && markedMovements && markedItems != markedMovements;
+    // Which worksheets hold the two tables, and how they were found.
     const StockTables::Sheets tables = StockTables::locate(wb);
     m_out << QStringLiteral("  items: %1, movements: %2 (%3)")
                  .arg(tables.items->Name(), tables.movements->Name(),
-                      byMarks ? QStringLiteral("found by their marks")
-                              : QStringLiteral("by position: no marks"))
+                      tables.byMarks ? QStringLiteral("found by their marks")
+                                     : QStringLiteral("by position: no marks"))
           << Qt::endl;
     return measure ? this->measure(std::move(book).value(), openMs) : 0;
 }

@@ -3,9 +3,8 @@
 #include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 
-#include <algorithm>
-
 #include <QStringList>
+#include <algorithm>
 
 using namespace StockLayout;
 

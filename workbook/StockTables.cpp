@@ -30,16 +30,16 @@ StockTables::Sheets StockTables::locate(spreadsheet::Workbook &book)
 {
     using namespace StockLayout;
     Sheets found{book.namedSheet(QString::fromUtf16(kItemsMark)),
-                 book.namedSheet(QString::fromUtf16(kMovementsMark))};
+                 book.namedSheet(QString::fromUtf16(kMovementsMark)), true};
     if (found.items && found.movements && found.items != found.movements)
         return found;
-    found = {book.Worksheets(1), book.Worksheets(2)};
+    found = {book.Worksheets(1), book.Worksheets(2), false};
     mark(book, found.items, found.movements);
     return found;
 }
 
-void StockTables::mark(spreadsheet::Workbook &book, const spreadsheet::Worksheet *items,
-                       const spreadsheet::Worksheet *movements)
+void StockTables::mark(spreadsheet::Workbook &book, spreadsheet::Worksheet *items,
+                       spreadsheet::Worksheet *movements)
 {
     using namespace StockLayout;
     book.defineName(QString::fromUtf16(kItemsMark), items, QString::fromUtf16(kItemsMarkCells));
@@ -56,13 +56,9 @@ int StockTables::nextFreeMovementRow()
 int StockTables::itemRowOf(const spreadsheet::Value &code)
 {
     using namespace StockLayout;
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
-    const spreadsheet::CodeMatcher matcher(code, items->Parent()->strings());
-    const spreadsheet::ColumnStore *codes = items->column(kItemCode);
-    if (matcher.matchesNothing() || !codes)
-        return 0;
-    return codes->findFirstValue(
-        kFirstRow, kLastRow, [&](const spreadsheet::CellSlot &c) { return matcher.matches(c); });
+    const spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    return spreadsheet::CodeMatcher(code, items->Parent()->strings())
+        .firstMatch(items->column(kItemCode), kFirstRow, kLastRow);
 }
 
 int StockTables::lastItemRow()

@@ -14,13 +14,14 @@ public:
     {
         spreadsheet::Worksheet *items;
         spreadsheet::Worksheet *movements;
+        bool byMarks; // false: by position
     };
     // The tables by their marks when both lead to two different worksheets; otherwise worksheets
     // 1 and 2, marked from now on (the marks reach the file with the next save). Throws
     // RuntimeError(SheetMissing) when there is no mark and fewer than two worksheets.
     static Sheets locate(spreadsheet::Workbook &book);
-    static void mark(spreadsheet::Workbook &book, const spreadsheet::Worksheet *items,
-                     const spreadsheet::Worksheet *movements);
+    static void mark(spreadsheet::Workbook &book, spreadsheet::Worksheet *items,
+                     spreadsheet::Worksheet *movements);
 
     // The row below the last movement row that holds anything in A to F; throws
     // RuntimeError(TableFull) when the last row of the sheet is taken.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <openssl/crypto.h>
 
 namespace spreadsheet::crypto {
 
@@ -123,6 +124,11 @@ Result<QByteArray> openWorkbookFile(const QString &path, const QString &password
     if (!bytes)
         return bytes.error();
     return decryptPackage(bytes.value(), password);
+}
+
+void releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 } // namespace spreadsheet::crypto

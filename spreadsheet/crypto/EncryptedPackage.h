@@ -36,4 +36,8 @@ Result<QByteArray> readWorkbookFile(const QString &path);
 // readWorkbookFile, then decryptPackage.
 Result<QByteArray> openWorkbookFile(const QString &path, const QString &password);
 
+// Frees the ciphers' per-thread state of the calling thread (an error a refused password left,
+// say): for a pooled thread that outlives its work, which would otherwise keep it to the end.
+void releaseThreadState();
+
 } // namespace spreadsheet::crypto

@@ -147,15 +147,6 @@ Examined examine(const QByteArray &bytes, const QByteArray &workbookHash, const 
     return e;
 }
 
-int sheetPosition(const Workbook &book, const Worksheet &sheet)
-{
-    for (int i = 1; i <= book.worksheetCount(); ++i) {
-        if (book.Worksheets(i) == &sheet)
-            return i;
-    }
-    return 0;
-}
-
 } // namespace
 
 QString RecoveryJournal::journalPath(const QString &workbookPath)
@@ -454,7 +445,7 @@ void RecoveryJournal::cellChanged(Worksheet &sheet, int row, int column, const V
         return;
     // Once a change is missing, later records would restore a state that never existed: the
     // journal stops until the next save and sync() says so.
-    const int position = sheetPosition(*m_book, sheet);
+    const int position = m_book->positionOf(&sheet);
     if (position == 0) {
         fail(QStringLiteral("change in a sheet of another workbook"));
         return;

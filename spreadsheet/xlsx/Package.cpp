@@ -18,13 +18,16 @@ const Package::Part *Package::findPart(Role role) const
     return nullptr;
 }
 
-bool Package::hasPart(const QString &name) const
+const Package::Part *Package::findPart(const QString &name) const
 {
+    const Part *folded = nullptr;
     for (const Part &p : m_parts) {
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (p.name == name)
+            return &p;
+        if (!folded && p.name.compare(name, Qt::CaseInsensitive) == 0)
+            folded = &p;
     }
-    return false;
+    return folded;
 }
 
 Package Package::skeleton()

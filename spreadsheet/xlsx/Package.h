@@ -83,7 +83,9 @@ public:
     void setRelationshipBase(QString base) { m_relationshipBase = std::move(base); }
 
     const Part *findPart(Role role) const;
-    bool hasPart(const QString &name) const;
+    // The part of that name; the same name in other case when there is none exactly so.
+    const Part *findPart(const QString &name) const;
+    bool hasPart(const QString &name) const { return findPart(name) != nullptr; }
 
     // A package holding no worksheet yet: content types, relationships, workbook, styles.
     static Package skeleton();

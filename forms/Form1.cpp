@@ -6,8 +6,8 @@
 #include "forms/Twips.h"
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
-#include "spreadsheet/crypto/AtomicFile.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
+#include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Prompt.h"
@@ -130,11 +130,11 @@ void Form1::startUp()
     Module1::keepLock(std::move(lock));
     // Held now, so no other copy is saving: a save's temporary file here is one a killed save
     // left, as large as the workbook.
-    spreadsheet::crypto::removeLeftoverTemporaries(path);
+    spreadsheet::io::removeLeftoverTemporaries(path);
     openWorkbook(path, password);
     excel->setVisible(false);
     // Such a file opens all the same; the user learns it now rather than at every save.
-    if (const spreadsheet::Status replaceable = spreadsheet::crypto::checkReplaceable(path);
+    if (const spreadsheet::Status replaceable = spreadsheet::io::checkReplaceable(path);
         !replaceable)
         MessageBox::show(replaceable.error().message());
     try {

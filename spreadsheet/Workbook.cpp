@@ -2,9 +2,9 @@
 
 #include "spreadsheet/CellObserver.h"
 #include "spreadsheet/ProgressMeter.h"
-#include "spreadsheet/crypto/AtomicFile.h"
-#include "spreadsheet/crypto/Digest.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
+#include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/io/DiskFile.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
@@ -30,14 +30,6 @@ struct SaveMarks
 };
 constexpr SaveMarks kEncryptedSave{625, 740, 840, 930};
 constexpr SaveMarks kPlainSave{780, 780, 905, 913};
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return crypto::Digest(crypto::HashAlgorithm::Sha256).hash(f);
-}
 
 } // namespace
 
@@ -86,17 +78,10 @@ Workbook::~Workbook()
 Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QString &password,
                                                  spreadsheet::Application *app)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Error{ErrorCode::FileMissing, path};
-    if (info.isDir())
-        return Error{ErrorCode::FileUnreadable, path};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{ErrorCode::FileUnreadable, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        return Error{ErrorCode::FileUnreadable, file.errorString()};
+    auto read = io::readWholeFile(path);
+    if (!read)
+        return read.error();
+    const QByteArray bytes = std::move(read).value();
 
     QByteArray zip;
     bool encrypted = false;
@@ -116,10 +101,10 @@ Result<std::unique_ptr<Workbook>> Workbook::open(const QString &path, const QStr
     if (!book)
         return book.error();
     Workbook &wb = *book.value();
-    wb.m_path = info.absoluteFilePath();
+    wb.m_path = QFileInfo(path).absoluteFilePath();
     wb.m_password = password;
     wb.m_encrypted = encrypted;
-    wb.m_diskHash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash({bytes});
+    wb.m_diskHash = io::hashBytes(bytes);
     return book;
 }
 
@@ -171,7 +156,7 @@ bool Workbook::fileUnchangedOnDisk() const
         return true;
     if (!QFileInfo::exists(m_path))
         return m_diskHash.isEmpty();
-    return fileHash(m_path) == m_diskHash;
+    return io::hashFile(m_path) == m_diskHash;
 }
 
 Status Workbook::Save()
@@ -235,10 +220,10 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
                    ? Status()
                    : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
     };
-    if (Status s = crypto::saveAtomically(path, bytes, verify); !s)
+    if (Status s = io::saveAtomically(path, bytes, verify); !s)
         return s;
     meter.report(marks.replaced);
-    m_diskHash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash({bytes});
+    m_diskHash = io::hashBytes(bytes);
     m_saved = true;
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)

@@ -7,9 +7,6 @@
 #include "spreadsheet/crypto/DataSpaces.h"
 #include "spreadsheet/crypto/StandardEncryption.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <exception>
 #include <openssl/crypto.h>
 
@@ -100,30 +97,6 @@ Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &pas
     } catch (const std::exception &e) {
         return Error{ErrorCode::SaveFailed, QString::fromUtf8(e.what())};
     }
-}
-
-Result<QByteArray> readWorkbookFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Error{ErrorCode::FileMissing, path};
-    if (info.isDir())
-        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": is a folder")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": ") + file.errorString()};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{ErrorCode::FileUnreadable, path + QStringLiteral(": ") + file.errorString()};
-    return bytes;
-}
-
-Result<QByteArray> openWorkbookFile(const QString &path, const QString &password)
-{
-    auto bytes = readWorkbookFile(path);
-    if (!bytes)
-        return bytes.error();
-    return decryptPackage(bytes.value(), password);
 }
 
 void releaseThreadState()

@@ -30,12 +30,6 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
 Result<QByteArray> encryptPackage(const QByteArray &zipBytes, const QString &password,
                                   const StepProgress &progress = {});
 
-// The bytes of a workbook file. Errors: FileMissing, FileUnreadable (a folder, no permission).
-Result<QByteArray> readWorkbookFile(const QString &path);
-
-// readWorkbookFile, then decryptPackage.
-Result<QByteArray> openWorkbookFile(const QString &path, const QString &password);
-
 // Frees the ciphers' per-thread state of the calling thread (an error a refused password left,
 // say): for a pooled thread that outlives its work, which would otherwise keep it to the end.
 void releaseThreadState();

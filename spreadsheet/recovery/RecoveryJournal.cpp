@@ -1,7 +1,7 @@
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
 #include "spreadsheet/Workbook.h"
-#include "spreadsheet/crypto/Digest.h"
+#include "spreadsheet/io/DiskFile.h"
 #include "spreadsheet/recovery/JournalCipher.h"
 
 #include <QDateTime>
@@ -12,16 +12,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cerrno>
-
-#ifdef Q_OS_WIN
-#include <QDir>
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace spreadsheet::recovery {
 
@@ -45,69 +35,19 @@ Registry &registry()
 // SHA-256 of the file's bytes; all zeros when there is no file to read.
 QByteArray fileHash(const QString &path)
 {
-    QFile f(path);
-    QByteArray hash;
-    if (f.open(QIODevice::ReadOnly))
-        hash = crypto::Digest(crypto::HashAlgorithm::Sha256).hash(f);
+    const QByteArray hash = io::hashFile(path);
     return hash.isEmpty() ? QByteArray(JournalFormat::FileHashSize, '\0') : hash;
-}
-
-bool syncData(QFileDevice &file)
-{
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    int result;
-    do {
-        result = ::fdatasync(file.handle());
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
-
-// Renames over an existing file in one step.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-// Makes a rename in the folder durable; some file systems cannot, which is no failure.
-void syncFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
 }
 
 // The journal bytes, or nothing when there is no journal file.
 std::optional<QByteArray> readJournal(const QString &path, Error &error)
 {
-    QFile f(path);
-    if (!f.exists())
-        return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = Error{ErrorCode::JournalFailed, f.errorString()};
-        return std::nullopt;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFile::NoError) {
-        error = Error{ErrorCode::JournalFailed, f.errorString()};
-        return std::nullopt;
-    }
-    return bytes;
+    auto bytes = io::readWholeFile(path);
+    if (bytes)
+        return std::move(bytes).value();
+    if (bytes.error().code != ErrorCode::FileMissing)
+        error = Error{ErrorCode::JournalFailed, bytes.error().detail};
+    return std::nullopt;
 }
 
 // A journal file read against the workbook file it lies beside.
@@ -232,7 +172,7 @@ void RecoveryJournal::workbookClosing(Workbook &book)
     book.removeObserver(this);
     m_book = nullptr;
     if (m_file.isOpen() && m_dirty)
-        syncData(m_file);
+        io::flushToDisk(m_file, io::Flush::Data);
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -245,7 +185,7 @@ RecoveryJournal::~RecoveryJournal()
     if (m_book)
         m_book->removeObserver(this);
     if (m_file.isOpen() && m_dirty)
-        syncData(m_file);
+        io::flushToDisk(m_file, io::Flush::Data);
 }
 
 Error RecoveryJournal::fail(const QString &what)
@@ -269,13 +209,14 @@ Status RecoveryJournal::start(const QByteArray &fileHash)
     QFile file(fresh);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, OwnerOnly))
         return fail(file.errorString());
-    const bool written = file.write(header) == header.size() && syncData(file);
+    const bool written =
+        file.write(header) == header.size() && io::flushToDisk(file, io::Flush::Data);
     file.close();
-    if (!written || !replaceFile(fresh, m_path)) {
+    if (!written || !io::replaceFile(fresh, m_path)) {
         QFile::remove(fresh);
         return fail(QStringLiteral("new journal not written"));
     }
-    syncFolder(QFileInfo(m_path).absolutePath());
+    io::flushFolder(QFileInfo(m_path).absolutePath());
 
     m_header = std::move(*parsed);
     m_next = 0;
@@ -293,7 +234,7 @@ Status RecoveryJournal::continueFile(qsizetype validEnd)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, OwnerOnly))
         return fail(m_file.errorString());
     if (m_file.size() != validEnd) {
-        if (!m_file.resize(validEnd) || !syncData(m_file))
+        if (!m_file.resize(validEnd) || !io::flushToDisk(m_file, io::Flush::Data))
             return fail(m_file.errorString());
     }
     return {};
@@ -310,7 +251,7 @@ Status RecoveryJournal::moveAside()
         target = m_path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(m_path, target))
         return fail(QStringLiteral("journal not set aside"));
-    syncFolder(QFileInfo(m_path).absolutePath());
+    io::flushFolder(QFileInfo(m_path).absolutePath());
     m_setAsidePath = target;
     return {};
 }
@@ -356,7 +297,7 @@ Status RecoveryJournal::sync()
     if (m_failure.code != ErrorCode::None)
         return m_failure;
     if (m_dirty) {
-        if (!syncData(m_file))
+        if (!io::flushToDisk(m_file, io::Flush::Data))
             return fail(m_file.errorString());
         m_dirty = false;
     }
@@ -371,7 +312,7 @@ Status RecoveryJournal::reset()
     if (target != m_path) {
         // Saved under another name: the old journal still belongs to the old file.
         if (m_dirty)
-            syncData(m_file);
+            io::flushToDisk(m_file, io::Flush::Data);
         m_file.close();
         m_path = target;
     }

@@ -3,6 +3,7 @@
 
 #include "spreadsheet/crypto/AgileDescriptor.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
+#include "spreadsheet/io/DiskFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,7 +275,8 @@ TEST_P(WorkbookFile, OpensOrSaysWhy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto opened = openWorkbookFile(GetParam().path(dir), Password);
+    auto bytes = spreadsheet::io::readWholeFile(GetParam().path(dir));
+    auto opened = bytes ? decryptPackage(bytes.value(), Password) : bytes;
     EXPECT_EQ(opened.error().code, GetParam().expected) << qPrintable(opened.error().detail);
 }
 

@@ -1,21 +1,13 @@
-#include "spreadsheet/crypto/AtomicFile.h"
+#include "spreadsheet/io/AtomicFile.h"
+
+#include "spreadsheet/io/DiskFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cerrno>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace spreadsheet::crypto {
+namespace spreadsheet::io {
 
 namespace {
 
@@ -79,55 +71,6 @@ private:
     bool m_kept = false;
 };
 
-bool syncToDisk(QFileDevice &file)
-{
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    int result;
-    do {
-        result = ::fsync(file.handle());
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
-
-bool replace(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-// Makes the rename itself durable. By then the new file is in place, so a failure here is not
-// a failed save; some file systems do not sync folders at all.
-void syncFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-QString osError()
-{
-#ifdef Q_OS_WIN
-    return qt_error_string(int(GetLastError()));
-#else
-    return qt_error_string(errno);
-#endif
-}
-
 } // namespace
 
 Status checkReplaceable(const QString &path)
@@ -187,8 +130,8 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     }
     if (!file.flush())
         return saveFailed(temporary + QStringLiteral(": ") + file.errorString());
-    if (!syncToDisk(file))
-        return saveFailed(temporary + QStringLiteral(": ") + osError());
+    if (!flushToDisk(file))
+        return saveFailed(temporary + QStringLiteral(": ") + lastSystemError());
     file.close();
 
     QFile back(temporary);
@@ -206,10 +149,10 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
                                   .arg(checked.error().detail));
     }
 
-    if (!replace(temporary, target))
-        return saveFailed(target + QStringLiteral(": cannot replace: ") + osError());
+    if (!replaceFile(temporary, target))
+        return saveFailed(target + QStringLiteral(": cannot replace: ") + lastSystemError());
     guard.keep();
-    syncFolder(folder);
+    flushFolder(folder);
     return Status();
 }
 
@@ -227,4 +170,4 @@ int removeLeftoverTemporaries(const QString &path)
     return removed;
 }
 
-} // namespace spreadsheet::crypto
+} // namespace spreadsheet::io

@@ -1,4 +1,4 @@
-#include "spreadsheet/crypto/AtomicFile.h"
+#include "spreadsheet/io/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 using namespace spreadsheet;
-using namespace spreadsheet::crypto;
+using namespace spreadsheet::io;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace spreadsheet::crypto {
+namespace spreadsheet::io {
 
 // Checks the bytes as they were read back from the new file (the caller decrypts and parses
 // them); a failed status stops the save.
@@ -40,4 +40,4 @@ Status checkReplaceable(const QString &path);
 // leftover that cannot be removed stays. Answers how many were removed.
 int removeLeftoverTemporaries(const QString &path);
 
-} // namespace spreadsheet::crypto
+} // namespace spreadsheet::io

@@ -4,7 +4,7 @@
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
-#include "workbook/SampleStock.h"
+#include "bench/SampleStock.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 

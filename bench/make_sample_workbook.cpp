@@ -1,6 +1,6 @@
 // Writes a stock workbook with made-up items and movements, encrypted with the password setting,
 // for the whole-process measures of bench/run_all.sh.
-#include "workbook/SampleStock.h"
+#include "bench/SampleStock.h"
 #include "workbook/Settings.h"
 
 #include <QCoreApplication>

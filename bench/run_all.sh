@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMAKHZAN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target makhzan-tool make-sample-workbook bench_stock \
-    $(ls bench | grep -q '^xlsx$' && echo bench_xlsx) $(ls bench | grep -q '^crypto$' && echo bench_crypto) >/dev/null
+    bench_xlsx bench_crypto >/dev/null
 bin="$build/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,8 +6,6 @@ class QApplication;
 // see the windows as the user does: the flat "Windows" style (button faces in their exact colour),
 // right-to-left layout, Qt's own Arabic texts (the OK of a message box), the user-interface font
 // and the pictures compiled into the program.
-class Appearance
-{
-public:
-    static void apply(QApplication &app);
-};
+namespace Appearance {
+void apply(QApplication &app);
+} // namespace Appearance

@@ -1,5 +1,7 @@
 #include "spreadsheet/ErrorCode.h"
 
+#include <iterator>
+
 namespace spreadsheet {
 
 namespace {
@@ -38,13 +40,24 @@ constexpr ErrorEntry kErrors[] = {
      "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
 };
 
+// One row for every code, in the order of the enum, so that a code is its row's index; a new
+// code without its row stops the build.
+constexpr bool tableFollowsTheCodes()
+{
+    if (std::size(kErrors) != size_t(kErrorCodeCount))
+        return false;
+    for (int i = 0; i < kErrorCodeCount; ++i) {
+        if (kErrors[i].code != ErrorCode(i) || (i > 0 && kErrors[i].text[0] == '\0'))
+            return false;
+    }
+    return true;
+}
+static_assert(tableFollowsTheCodes(), "every error code needs its row, in order, in kErrors");
+
 const ErrorEntry &entry(ErrorCode code)
 {
-    for (const ErrorEntry &e : kErrors) {
-        if (e.code == code)
-            return e;
-    }
-    return kErrors[0];
+    const int i = int(code);
+    return i >= 0 && i < kErrorCodeCount ? kErrors[i] : kErrors[0];
 }
 
 } // namespace

@@ -33,6 +33,9 @@ enum class ErrorCode
     ReadOnlyFile,     // the workbook file or its folder cannot be written: no save will go through
 };
 
+// How many codes there are: the message table holds one row for each, in this order.
+inline constexpr int kErrorCodeCount = int(ErrorCode::ReadOnlyFile) + 1;
+
 // The number that the run-time error message shows for a code.
 int errorNumber(ErrorCode code);
 // The Arabic text that the run-time error message shows for a code.

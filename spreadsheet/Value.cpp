@@ -115,7 +115,7 @@ QString formatNumber(double n)
             out.append('.');
             out.append(digits.mid(1));
         }
-        char e[8];
+        char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         out.append(e);
     } else if (exponent < 0) {

@@ -5,11 +5,9 @@
 // Where the program finds its workbook and the password that opens it. The password comes from
 // the environment variable MAKHZAN_PASSWORD, else from makhzan.ini beside the executable
 // ([workbook] password=...), else the default. It is never logged or shown.
-class Settings
-{
-public:
-    static QString password(const QString &folder);
-    // The workbook path: the folder followed by "/zovil.dat", as it stands.
-    static QString workbookPath(const QString &folder);
-    static QString settingsFile(const QString &folder);
-};
+namespace Settings {
+QString password(const QString &folder);
+// The workbook path: the folder followed by "/zovil.dat", as it stands.
+QString workbookPath(const QString &folder);
+QString settingsFile(const QString &folder);
+} // namespace Settings

@@ -6,8 +6,6 @@
 
 // A new stock workbook: the items sheet with the header texts and column headings, the
 // movements sheet with its headings, both right to left.
-class StarterWorkbook
-{
-public:
-    static std::unique_ptr<spreadsheet::Workbook> create();
-};
+namespace StarterWorkbook {
+std::unique_ptr<spreadsheet::Workbook> create();
+} // namespace StarterWorkbook

@@ -2,8 +2,6 @@
 
 // Writes total incoming (D), total outgoing (E) and balance (F) into every item row from 2 to
 // 120 and into every row below that holds a code, then shows the spreadsheet window.
-class SummaryRefresh
-{
-public:
-    static void run();
-};
+namespace SummaryRefresh {
+void run();
+} // namespace SummaryRefresh

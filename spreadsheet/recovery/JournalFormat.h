@@ -47,38 +47,35 @@ struct JournalRecords
 // is a cell change or the end of a user action; the end names how many cell records came since
 // the previous end, and only then do they count. (A version 1 journal has no ends: each cell
 // record stands alone.)
-class JournalFormat
-{
-public:
-    static constexpr int SaltSize = 16;
-    static constexpr int FileHashSize = 32;
-    static constexpr int FixedSize = 8 + 4 + 4 + SaltSize + FileHashSize;
-    static constexpr int HeaderSize = FixedSize + 28; // + the key check's nonce and tag
-    static constexpr quint32 SpinCount = 100000;
-    // A hostile header must not make opening the journal take hours.
-    static constexpr quint32 MaxSpinCount = 10000000;
-    // Far above the largest record (a cell of 32,767 characters).
-    static constexpr quint32 MaxSealedSize = 1 << 20;
+namespace JournalFormat {
+inline constexpr int SaltSize = 16;
+inline constexpr int FileHashSize = 32;
+inline constexpr int FixedSize = 8 + 4 + 4 + SaltSize + FileHashSize;
+inline constexpr int HeaderSize = FixedSize + 28; // + the key check's nonce and tag
+inline constexpr quint32 SpinCount = 100000;
+// A hostile header must not make opening the journal take hours.
+inline constexpr quint32 MaxSpinCount = 10000000;
+// Far above the largest record (a cell of 32,767 characters).
+inline constexpr quint32 MaxSealedSize = 1 << 20;
 
-    // The key of a journal: the Office password hash (SHA-512, spinCount rounds over the
-    // UTF-16LE password and salt) with a block key of the journal's own.
-    static QByteArray deriveKey(const QString &password, QByteArrayView salt, quint32 spinCount);
+// The key of a journal: the Office password hash (SHA-512, spinCount rounds over the
+// UTF-16LE password and salt) with a block key of the journal's own.
+QByteArray deriveKey(const QString &password, QByteArrayView salt, quint32 spinCount);
 
-    // A whole header; empty when the cipher fails.
-    static QByteArray header(QByteArrayView salt, QByteArrayView fileHash, JournalCipher &cipher);
-    static std::optional<JournalHeader> parseHeader(QByteArrayView file);
-    static bool keyFits(const JournalHeader &header, JournalCipher &cipher);
+// A whole header; empty when the cipher fails.
+QByteArray header(QByteArrayView salt, QByteArrayView fileHash, JournalCipher &cipher);
+std::optional<JournalHeader> parseHeader(QByteArrayView file);
+bool keyFits(const JournalHeader &header, JournalCipher &cipher);
 
-    // One record as appended to the file; index is its position among the records (from 0).
-    static QByteArray record(const JournalHeader &header, quint64 index, const JournalEntry &entry,
-                             JournalCipher &cipher);
-    // The end of an action of `cells` cell records.
-    static QByteArray actionEnd(const JournalHeader &header, quint64 index, quint32 kind,
-                                quint32 cells, JournalCipher &cipher);
-    // The whole actions after the header, up to the first record that is cut short or fails to
-    // open.
-    static JournalRecords readRecords(QByteArrayView file, const JournalHeader &header,
-                                      JournalCipher &cipher);
-};
+// One record as appended to the file; index is its position among the records (from 0).
+QByteArray record(const JournalHeader &header, quint64 index, const JournalEntry &entry,
+                  JournalCipher &cipher);
+// The end of an action of `cells` cell records.
+QByteArray actionEnd(const JournalHeader &header, quint64 index, quint32 kind, quint32 cells,
+                     JournalCipher &cipher);
+// The whole actions after the header, up to the first record that is cut short or fails to
+// open.
+JournalRecords readRecords(QByteArrayView file, const JournalHeader &header, JournalCipher &cipher);
+} // namespace JournalFormat
 
 } // namespace spreadsheet::recovery

@@ -174,8 +174,10 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         if (n.type() != pugi::node_element ||
             std::strcmp(localName(n.name()), "definedName") != 0 || n.attribute("localSheetId"))
             continue;
-        names.push_back(
-            {QString::fromUtf8(n.attribute("name").value()), QString::fromUtf8(n.child_value())});
+        DefinedName name;
+        name.name = QString::fromUtf8(n.attribute("name").value());
+        name.formula = QString::fromUtf8(n.child_value());
+        names.push_back(std::move(name));
     }
     book.setDefinedNames(std::move(names));
 

@@ -32,7 +32,7 @@ agileStreams(const QByteArray &package, const QString &password,
 // by passing a null array).
 inline QByteArray compoundFile(const QByteArray &encryptionInfo, const QByteArray &encryptedPackage)
 {
-    using spreadsheet::crypto::CompoundFile;
+    namespace CompoundFile = spreadsheet::crypto::CompoundFile;
     QList<CompoundFile::Stream> streams = spreadsheet::crypto::DataSpaces::streams();
     if (!encryptionInfo.isNull())
         streams.append({QStringLiteral("EncryptionInfo"), encryptionInfo});

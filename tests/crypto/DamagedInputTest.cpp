@@ -86,8 +86,9 @@ TEST_P(Damage, GivesItsErrorCode)
     const DamageCase &c = GetParam();
     auto opened = decryptPackage(c.file(), c.password);
     EXPECT_EQ(opened.error().code, c.expected) << qPrintable(opened.error().detail);
-    if (c.expected == ErrorCode::None && opened.ok())
+    if (c.expected == ErrorCode::None && opened.ok()) {
         EXPECT_EQ(opened.value(), sample().package);
+    }
 }
 
 const QByteArray &package()
@@ -155,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                    ErrorCode::DamagedFile},
         DamageCase{"cipherNotAes",
                    [] {
-                       QByteArray info = sample().streams.encryptionInfo;
-                       info.replace("cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"3DES\"");
-                       return withInfo(info);
+                       QByteArray changed = sample().streams.encryptionInfo;
+                       changed.replace("cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"3DES\"");
+                       return withInfo(changed);
                    },
                    ErrorCode::DamagedFile},
         DamageCase{"descriptorNotXml",
@@ -168,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                    ErrorCode::DamagedFile},
         DamageCase{"extensibleEncryption",
                    [] {
-                       QByteArray info = sample().streams.encryptionInfo;
-                       info[2] = 3; // version 4.3
-                       return withInfo(info);
+                       QByteArray changed = sample().streams.encryptionInfo;
+                       changed[2] = 3; // version 4.3
+                       return withInfo(changed);
                    },
                    ErrorCode::DamagedFile},
         DamageCase{"infoCutShort", [] { return withInfo(QByteArray("\x04\x00\x04", 3)); },
@@ -199,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return file.left(file.size() / 2);
                    },
                    ErrorCode::DamagedFile}),
-    [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DamageCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 // Single-byte changes and cuts anywhere in a file: each gives the package back unchanged or
 // a reading error, never a crash or a hang.
@@ -309,6 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  return file.fileName();
                              },
                              ErrorCode::NotAWorkbook}),
-    [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FileCase> &tested) { return std::string(tested.param.name); });
 
 } // namespace

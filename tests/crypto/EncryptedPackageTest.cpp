@@ -36,8 +36,8 @@ TEST_P(RoundTrip, DecryptGivesBackTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          testing::Values(0, 1, 15, 16, 17, 4095, 4096, 4097, 3 * 4096 + 5,
                                          20 * 1024 * 1024 + 3),
-                         [](const testing::TestParamInfo<qsizetype> &info) {
-                             return "bytes" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<qsizetype> &tested) {
+                             return "bytes" + std::to_string(tested.param);
                          });
 
 // A package of several megabytes is reported on as it goes, up to the whole of it.
@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("\U0001F511key"), ErrorCode::None},
                     PasswordCase{"longest", QString(255, QLatin1Char('p')),
                                  QString(255, QLatin1Char('p')), ErrorCode::None}),
-    [](const testing::TestParamInfo<PasswordCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PasswordCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST(EncryptedPackage, PlainZipOpensAsItIs)
 {

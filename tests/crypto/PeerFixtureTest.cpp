@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerFiles,
                                          PeerFile{"standard-officecrypto.xlsx", "plain.xlsx"},
                                          PeerFile{"standard-libreoffice.xlsx", nullptr},
                                          PeerFile{"standard-libreoffice-arabic.xlsx", nullptr}),
-                         [](const testing::TestParamInfo<PeerFile> &info) {
-                             std::string name = info.param.file;
+                         [](const testing::TestParamInfo<PeerFile> &tested) {
+                             std::string name = tested.param.file;
                              name = name.substr(0, name.find('.'));
                              for (char &c : name)
                                  if (c == '-')

@@ -10,12 +10,12 @@
 struct CellEntry
 {
     CellEntry() = default;
-    CellEntry(const char *address, const QString &typed)
-        : address(QString::fromLatin1(address)), value(spreadsheet::Value::fromTyped(typed))
+    CellEntry(const char *at, const QString &typed)
+        : address(QString::fromLatin1(at)), value(spreadsheet::Value::fromTyped(typed))
     {
     }
-    CellEntry(const char *address, spreadsheet::Value value)
-        : address(QString::fromLatin1(address)), value(std::move(value))
+    CellEntry(const char *at, spreadsheet::Value held)
+        : address(QString::fromLatin1(at)), value(std::move(held))
     {
     }
 

@@ -222,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QByteArray &) {
                         return Status(ErrorCode::DamagedFile, QStringLiteral("does not parse"));
                     }}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 // A save killed between writing its temporary file and putting it in place: the process dies
 // inside the check, as under SIGKILL or a power cut.

@@ -17,7 +17,7 @@
 using spreadsheet::ErrorCode;
 using spreadsheet::Value;
 using spreadsheet::Workbook;
-using spreadsheet::recovery::JournalFormat;
+namespace JournalFormat = spreadsheet::recovery::JournalFormat;
 using spreadsheet::recovery::JournalState;
 using spreadsheet::recovery::RecoveryJournal;
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"True", Value::boolean(true)},
                     ValueCase{"False", Value::boolean(false)},
                     ValueCase{"ErrorValue", Value::error(u"#N/A"_qs)}),
-    [](const testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ValueCase> &tested) { return std::string(tested.param.name); });
 
 // Each change is written as it is made: a process killed outright, even before any sync, leaves
 // every change it made in the journal.
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"LastRecordAltered", [](QByteArray &b, qsizetype) { b[b.size() - 5] ^= 0x40; }, 2},
         TailCase{"FirstRecordAltered",
                  [](QByteArray &b, qsizetype) { b[JournalFormat::HeaderSize + 30] ^= 1; }, 0}),
-    [](const testing::TestParamInfo<TailCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TailCase> &tested) { return std::string(tested.param.name); });
 
 // A journal of three user actions cut at every byte of the last one, as a crash may leave it:
 // the reader gives exactly the whole actions before the cut, and says when an action was begun
@@ -382,7 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     writeAll(journal, QByteArray(4096, 'x'));
                                 },
                                 Password, JournalState::Unreadable}),
-    [](const testing::TestParamInfo<ForeignCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ForeignCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(JournalTest, NothingThereIsNoJournal)
 {

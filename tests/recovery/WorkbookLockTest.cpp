@@ -54,9 +54,10 @@ protected:
             if (leftover == Leftover::Garbage)
                 file.write(QByteArray("\xff\xfe\x00garbage\n\x01\n", 13));
             ASSERT_TRUE(file.flush());
-            if (leftover != Leftover::EmptyJustNow)
+            if (leftover != Leftover::EmptyJustNow) {
                 ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                              QFileDevice::FileModificationTime));
+            }
             return;
         }
         case Leftover::DeadProcess:
@@ -66,8 +67,9 @@ protected:
         case Leftover::LiveHolderWiped:
             m_live = std::make_unique<QLockFile>(lockPath);
             ASSERT_TRUE(m_live->tryLock(0));
-            if (leftover == Leftover::LiveHolderWiped)
+            if (leftover == Leftover::LiveHolderWiped) {
                 ASSERT_TRUE(QFile::resize(lockPath, 0));
+            }
             return;
         }
     }
@@ -152,10 +154,11 @@ TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
     QElapsedTimer taking;
     taking.start();
     const spreadsheet::Status status = lock.tryLock();
-    if (GetParam().waitsOutItsFirstSecond)
+    if (GetParam().waitsOutItsFirstSecond) {
         EXPECT_GE(sinceMade.elapsed(), 900);
-    else if (GetParam().taken)
+    } else if (GetParam().taken) {
         EXPECT_LT(taking.elapsed(), 900); // no waiting on a file that old
+    }
     if (GetParam().taken) {
         ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
         ASSERT_TRUE(lock.holder().has_value());
@@ -179,8 +182,8 @@ const LeftoverCase kLeftovers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Start, WorkbookLockLeftover, testing::ValuesIn(kLeftovers),
-                         [](const testing::TestParamInfo<LeftoverCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LeftoverCase> &tested) {
+                             return std::string(tested.param.name);
                          });
 
 // Copies of the program started together on one file: exactly one of them gets it, whether the
@@ -236,8 +239,8 @@ TEST_P(WorkbookLockRace, OneWriterWins)
 INSTANTIATE_TEST_SUITE_P(Start, WorkbookLockRace,
                          testing::Values(Leftover::None, Leftover::DeadProcess,
                                          Leftover::EmptyLongAgo),
-                         [](const testing::TestParamInfo<Leftover> &info) {
-                             switch (info.param) {
+                         [](const testing::TestParamInfo<Leftover> &tested) {
+                             switch (tested.param) {
                              case Leftover::DeadProcess:
                                  return "StaleLock";
                              case Leftover::EmptyLongAgo:

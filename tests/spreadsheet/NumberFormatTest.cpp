@@ -172,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                                System::From1904},
                     StylesCase{"days1904True", "", kWorkbookTrue, 0, u"General", System::From1904},
                     StylesCase{"days1900", "", kWorkbook1900, 0, u"General"}),
-    [](const testing::TestParamInfo<StylesCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StylesCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 } // namespace

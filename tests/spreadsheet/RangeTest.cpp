@@ -23,8 +23,9 @@ TEST_P(Addresses, Parse)
     const AddressCase &c = GetParam();
     const auto ref = parseRangeAddress(QString::fromLatin1(c.address));
     ASSERT_EQ(ref.has_value(), c.valid) << c.address;
-    if (c.valid)
+    if (c.valid) {
         EXPECT_EQ(*ref, c.ref) << c.address;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,8 +151,9 @@ TEST_P(SheetReferences, NameTheSheet)
     const SheetReferenceCase &c = GetParam();
     const auto sheet = referencedSheetName(QString::fromUtf16(c.formula));
     ASSERT_EQ(sheet.has_value(), c.sheet != nullptr) << QString::fromUtf16(c.formula).toStdString();
-    if (c.sheet)
+    if (c.sheet) {
         EXPECT_EQ(*sheet, QString::fromUtf16(c.sheet));
+    }
 }
 
 // As spreadsheet programs write them: quoted or not (LibreOffice leaves an Arabic name without
@@ -178,8 +180,12 @@ TEST(DefinedNames, FollowTheSheetAcrossASave)
     Workbook book;
     Worksheet *front = book.addWorksheet(QStringLiteral("ملاحظات"));
     Worksheet *items = book.addWorksheet(QStringLiteral("الأصناف"));
-    book.setDefinedNames({{QStringLiteral("Other"), QStringLiteral("'ملاحظات'!$A$1")},
-                          {QStringLiteral("makhzan_items"), QStringLiteral("ملاحظات!$B:$F")}});
+    std::vector<DefinedName> names(2);
+    names[0].name = QStringLiteral("Other");
+    names[0].formula = QStringLiteral("'ملاحظات'!$A$1");
+    names[1].name = QStringLiteral("makhzan_items");
+    names[1].formula = QStringLiteral("ملاحظات!$B:$F");
+    book.setDefinedNames(std::move(names));
     EXPECT_EQ(book.namedSheet(QStringLiteral("OTHER")), front);
     EXPECT_EQ(book.namedSheet(QStringLiteral("Makhzan_Items")), front);
     EXPECT_EQ(book.namedSheet(QStringLiteral("missing")), nullptr);

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SaveProgress,
     testing::Values(SaveCase{"plainSmall", false, 10}, SaveCase{"encryptedSmall", true, 10},
                     SaveCase{"plainLarge", false, 60000}, SaveCase{"encryptedLarge", true, 60000}),
-    [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SaveCase> &tested) { return std::string(tested.param.name); });
 
 // A worksheet of several pieces moves the package's progress piece by piece, not only at the
 // start and the end.
@@ -144,12 +144,14 @@ QString folderInPlace(const QString &folder)
     return folder + QStringLiteral("/zovil.dat");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FailedSaveProgress,
-    testing::Values(FailureCase{"plainUnderAFile", false, underAFile},
-                    FailureCase{"encryptedUnderAFile", true, underAFile},
-                    FailureCase{"plainFolderInPlace", false, folderInPlace},
-                    FailureCase{"encryptedFolderInPlace", true, folderInPlace}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FailedSaveProgress,
+                         testing::Values(FailureCase{"plainUnderAFile", false, underAFile},
+                                         FailureCase{"encryptedUnderAFile", true, underAFile},
+                                         FailureCase{"plainFolderInPlace", false, folderInPlace},
+                                         FailureCase{"encryptedFolderInPlace", true,
+                                                     folderInPlace}),
+                         [](const testing::TestParamInfo<FailureCase> &tested) {
+                             return std::string(tested.param.name);
+                         });
 
 } // namespace

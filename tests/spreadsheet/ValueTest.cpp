@@ -31,8 +31,9 @@ TEST_P(TypedInput, StoresAsTyped)
         EXPECT_EQ(v.asNumber(), c.number);
         EXPECT_EQ(std::signbit(v.asNumber()), std::signbit(c.number)); // no negative zero
     }
-    if (c.kind == Kind::Text)
+    if (c.kind == Kind::Text) {
         EXPECT_EQ(v.asText(), typed); // unchanged, blanks included
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"half-marked.xlsx", "(by position: no marks)"},
                     CheckCase{"unmarked.xlsx",
                               "  items: الأصناف, movements: الحركات (by position: no marks)"}),
-    [](const testing::TestParamInfo<CheckCase> &info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<CheckCase> &tested) {
+        std::string name = tested.param.file;
         name.resize(name.find('.'));
         for (char &c : name)
             c = c == '-' ? '_' : c;

@@ -54,8 +54,8 @@ TEST_P(ExportFormats, PrintsWhatTheCellsShow)
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExportFormats,
                          ::testing::Values("dates1900", "dates1904", "nostyles"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<const char *> &tested) {
+                             return std::string(tested.param);
                          });
 
 } // namespace

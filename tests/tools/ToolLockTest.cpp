@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteCase{"passwd", {QStringLiteral("passwd")}, "new secret\n"},
                       WriteCase{
                           "newForce", {QStringLiteral("new"), QStringLiteral("--force")}, {}}),
-    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 // The file opens with the new password only, and holds what it held.
 TEST(ToolPasswd, TheNewPasswordOpensTheFileAndTheOldOneNoLonger)

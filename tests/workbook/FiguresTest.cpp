@@ -41,8 +41,9 @@ TEST_P(LeadingNumber, AgreesWithTypedInput)
 {
     const QString text = QString::fromUtf16(GetParam().text);
     const spreadsheet::Value stored = spreadsheet::Value::fromTyped(text);
-    if (stored.isNumber())
+    if (stored.isNumber()) {
         EXPECT_EQ(ItemFigures::leadingNumber(text), stored.asNumber());
+    }
 }
 
 struct AfterCase

@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"entity_expansion.xlsx", ErrorCode::DamagedFile},
                     BadInput{"bad_crc.xlsx", ErrorCode::DamagedFile},
                     BadInput{"oversized_part.xlsx", ErrorCode::DamagedFile}),
-    [](const testing::TestParamInfo<BadInput> &info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<BadInput> &tested) {
+        std::string name = tested.param.file;
         name = name.substr(0, name.find('.'));
         return name;
     });

@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         ModeCase{"tailNotClosed", sheetXml("<row r=\"1\"><c><v>1</v></c></row>", "</sheetData>"),
                  false}),
-    [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ModeCase> &tested) {
+        return std::string(tested.param.name);
+    });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "workbook/SampleStock.h"
+#include "bench/SampleStock.h"
 
 #include "workbook/StarterWorkbook.h"
 #include "workbook/StockLayout.h"

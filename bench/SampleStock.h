@@ -6,9 +6,6 @@
 
 // A stock workbook filled with made-up items and movements, for benchmarks and tests: codes
 // 1001.. as numbers (every tenth as text), dates as texts, quantities as numbers.
-class SampleStock
-{
-public:
-    static std::unique_ptr<spreadsheet::Workbook> create(int items, int movements,
-                                                         unsigned seed = 1);
-};
+namespace SampleStock {
+std::unique_ptr<spreadsheet::Workbook> create(int items, int movements, unsigned seed = 1);
+} // namespace SampleStock

@@ -36,13 +36,6 @@ constexpr const char *kWorksheetType =
 constexpr const char *kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-// "x:" for a root element named "x:workbook", "" for "workbook".
-std::string prefixOf(const pugi::xml_node &node)
-{
-    const char *colon = std::strrchr(node.name(), ':');
-    return colon ? std::string(node.name(), size_t(colon - node.name() + 1)) : std::string();
-}
-
 pugi::xml_attribute setAttribute(pugi::xml_node node, const char *name, const char *value)
 {
     pugi::xml_attribute a = node.attribute(name);

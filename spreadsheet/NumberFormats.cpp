@@ -11,7 +11,7 @@
 namespace spreadsheet {
 
 using xlsx::child;
-using xlsx::localName;
+using xlsx::isElement;
 
 namespace {
 
@@ -19,7 +19,7 @@ bool load(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName
 {
     return !bytes.isEmpty() &&
            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default) &&
-           std::strcmp(localName(doc.document_element().name()), rootName) == 0;
+           isElement(doc.document_element(), rootName);
 }
 
 } // namespace
@@ -60,13 +60,13 @@ NumberFormats NumberFormats::parse(const QByteArray &styles, const QByteArray &w
     const pugi::xml_node root = doc.document_element();
     QHash<int, QString> custom;
     for (const pugi::xml_node n : child(root, "numFmts").children()) {
-        if (n.type() == pugi::node_element && std::strcmp(localName(n.name()), "numFmt") == 0)
+        if (isElement(n, "numFmt"))
             custom.insert(n.attribute("numFmtId").as_int(-1),
                           QString::fromUtf8(n.attribute("formatCode").value()));
     }
     QHash<QString, int> known{{QStringLiteral("General"), 0}};
     for (const pugi::xml_node xf : child(root, "cellXfs").children()) {
-        if (xf.type() != pugi::node_element || std::strcmp(localName(xf.name()), "xf") != 0)
+        if (!isElement(xf, "xf"))
             continue;
         // A workbook's own code for an id wins over the built-in one.
         const int id = xf.attribute("numFmtId").as_int(0);

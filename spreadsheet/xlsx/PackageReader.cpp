@@ -22,20 +22,9 @@ constexpr qint64 kMaxKeptBytes = qint64(2047) * 1024 * 1024;
 // The parts read as a document tree (workbook, relationships) are small in any real workbook.
 constexpr qint64 kMaxTreePart = 64 << 20;
 
-// The r:id of a <sheet>, whatever the prefix of the relationships namespace.
-QString relationshipIdOf(const pugi::xml_node &sheet)
+Error damaged(const QString &detail)
 {
-    for (const pugi::xml_attribute a : sheet.attributes()) {
-        const char *colon = std::strrchr(a.name(), ':');
-        if (colon && std::strcmp(colon + 1, "id") == 0)
-            return QString::fromUtf8(a.value());
-    }
-    return {};
-}
-
-Status damaged(const QString &detail)
-{
-    return Status(ErrorCode::DamagedFile, detail);
+    return {ErrorCode::DamagedFile, detail};
 }
 
 // A part read as a document tree and written back edited: checked by the strict parser first,
@@ -43,7 +32,7 @@ Status damaged(const QString &detail)
 Result<QByteArray> readTreePart(const ZipArchive &zip, int index)
 {
     if (zip.size(index) > kMaxTreePart)
-        return Error{ErrorCode::DamagedFile, zip.name(index) + QLatin1String(": too large")};
+        return damaged(zip.name(index) + QLatin1String(": too large"));
     auto bytes = zip.read(index);
     if (!bytes)
         return bytes;
@@ -73,82 +62,128 @@ struct SheetEntry
     int index = -1;
 };
 
-} // namespace
-
-Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
+// Where the parts with a role of their own lie in the zip; -1 for one the package lacks.
+struct PartIndexes
 {
-    ZipArchive zip;
-    if (Status s = zip.open(zipBytes); !s)
-        return s;
-    auto package = std::make_unique<Package>();
+    int contentTypes = -1;
+    int workbook = -1;
+    int workbookRelationships = -1;
+    int sharedStrings = -1;
+    int calcChain = -1;
+    int coreProperties = -1;
+    QHash<int, int> sheetOf; // zip entry -> position among the worksheets
 
-    // Without content types and package relationships it is some other zip file.
-    const int typesIndex = zip.find(QStringLiteral("[Content_Types].xml"));
-    const int packageRelsIndex = zip.find(QStringLiteral("_rels/.rels"));
-    if (typesIndex < 0 || packageRelsIndex < 0)
-        return Status(ErrorCode::NotAWorkbook, QStringLiteral("no package relationships"));
-    if (auto types = readTreePart(zip, typesIndex); !types)
-        return types.status();
-    auto packageRelsBytes = readTreePart(zip, packageRelsIndex);
-    if (!packageRelsBytes)
-        return packageRelsBytes.status();
-    const auto packageRels = Relationships::parse(packageRelsBytes.value(), QString());
-    if (!packageRels)
-        return damaged(QStringLiteral("_rels/.rels"));
-    const Relationships::Relationship *office =
-        packageRels->byKind(QLatin1String("officeDocument"));
-    if (!office || office->external)
-        return Status(ErrorCode::NotAWorkbook, QStringLiteral("no office document"));
-    const QString relationshipBase =
-        office->type.left(office->type.size() - int(strlen("officeDocument")));
-    if (!knownRelationshipBase(relationshipBase))
-        return Status(ErrorCode::NotAWorkbook, office->type);
-    const QString workbookPart = office->target;
-    const int workbookIndex = zip.find(workbookPart);
-    if (workbookIndex < 0)
-        return damaged(QStringLiteral("missing ") + workbookPart);
-    package->setRelationshipBase(
-        office->type.left(office->type.size() - int(strlen("officeDocument"))));
-
-    auto workbookBytes = readTreePart(zip, workbookIndex);
-    if (!workbookBytes)
-        return workbookBytes.status();
-    pugi::xml_document workbookDoc;
-    if (!workbookDoc.load_buffer(workbookBytes.value().constData(),
-                                 size_t(workbookBytes.value().size()), pugi::parse_default))
-        return damaged(workbookPart);
-    const pugi::xml_node root = workbookDoc.document_element();
-    if (std::strcmp(localName(root.name()), "workbook") != 0)
-        return Status(ErrorCode::NotAWorkbook, workbookPart);
+    Package::Role roleOf(int index) const
     {
-        const char *colon = std::strchr(root.name(), ':');
-        const QByteArray nsAttribute =
-            colon ? "xmlns:" + QByteArray(root.name(), int(colon - root.name()))
-                  : QByteArray("xmlns");
-        const char *ns = root.attribute(nsAttribute.constData()).value();
-        if (!knownNamespace(ns))
-            return damaged(workbookPart + QLatin1String(": namespace"));
-        package->setMainNamespace(ns);
+        if (index == contentTypes)
+            return Package::Role::ContentTypes;
+        if (index == workbook)
+            return Package::Role::Workbook;
+        if (index == workbookRelationships)
+            return Package::Role::WorkbookRelationships;
+        if (index == sharedStrings)
+            return Package::Role::SharedStrings;
+        if (index == calcChain)
+            return Package::Role::CalcChain;
+        if (index == coreProperties)
+            return Package::Role::CoreProperties;
+        if (sheetOf.contains(index))
+            return Package::Role::Worksheet;
+        return Package::Role::Verbatim;
     }
+};
 
-    const QString workbookRelsPart = Relationships::partOf(workbookPart);
-    const int workbookRelsIndex = zip.find(workbookRelsPart);
-    Relationships workbookRels;
-    if (workbookRelsIndex >= 0) {
-        auto bytes = readTreePart(zip, workbookRelsIndex);
-        if (!bytes)
-            return bytes.status();
-        auto parsed = Relationships::parse(bytes.value(), workbookPart);
-        if (!parsed)
-            return damaged(workbookRelsPart);
-        workbookRels = std::move(*parsed);
-    }
+// The zip entry of the internal part a relationship of that kind points to, or -1.
+int targetEntry(const ZipArchive &zip, const Relationships &rels, QLatin1String kind)
+{
+    const Relationships::Relationship *rel = rels.byKind(kind);
+    return rel && !rel->external ? zip.find(rel->target) : -1;
+}
 
-    // The worksheets in workbook order; chart sheets and the like stay ordinary parts.
+// Without content types and package relationships it is some other zip file.
+Result<Relationships> readPackageRelationships(const ZipArchive &zip, PartIndexes &at)
+{
+    at.contentTypes = zip.find(QStringLiteral("[Content_Types].xml"));
+    const int index = zip.find(QStringLiteral("_rels/.rels"));
+    if (at.contentTypes < 0 || index < 0)
+        return Error{ErrorCode::NotAWorkbook, QStringLiteral("no package relationships")};
+    if (auto types = readTreePart(zip, at.contentTypes); !types)
+        return types.error();
+    auto bytes = readTreePart(zip, index);
+    if (!bytes)
+        return bytes.error();
+    auto parsed = Relationships::parse(bytes.value(), QString());
+    if (!parsed)
+        return damaged(QStringLiteral("_rels/.rels"));
+    return std::move(*parsed);
+}
+
+// The workbook part the package points to; its relationship type gives the namespace of all the
+// relationship types in the package.
+Result<QString> findWorkbook(const ZipArchive &zip, const Relationships &packageRels,
+                             Package &package, PartIndexes &at)
+{
+    const Relationships::Relationship *office = packageRels.byKind(QLatin1String("officeDocument"));
+    if (!office || office->external)
+        return Error{ErrorCode::NotAWorkbook, QStringLiteral("no office document")};
+    const QString base = office->type.left(office->type.size() - int(strlen("officeDocument")));
+    if (!knownRelationshipBase(base))
+        return Error{ErrorCode::NotAWorkbook, office->type};
+    at.workbook = zip.find(office->target);
+    if (at.workbook < 0)
+        return damaged(QStringLiteral("missing ") + office->target);
+    package.setRelationshipBase(base);
+    return office->target;
+}
+
+// The workbook part parsed into doc, with its namespace taken for the package; its bytes are
+// kept for writing back.
+Result<QByteArray> readWorkbook(const ZipArchive &zip, const QString &partName, int index,
+                                pugi::xml_document &doc, Package &package)
+{
+    auto bytes = readTreePart(zip, index);
+    if (!bytes)
+        return bytes;
+    if (!doc.load_buffer(bytes.value().constData(), size_t(bytes.value().size()),
+                         pugi::parse_default))
+        return damaged(partName);
+    const pugi::xml_node root = doc.document_element();
+    if (std::strcmp(localName(root.name()), "workbook") != 0)
+        return Error{ErrorCode::NotAWorkbook, partName};
+    const char *colon = std::strchr(root.name(), ':');
+    const QByteArray nsAttribute =
+        colon ? "xmlns:" + QByteArray(root.name(), int(colon - root.name())) : QByteArray("xmlns");
+    const char *ns = root.attribute(nsAttribute.constData()).value();
+    if (!knownNamespace(ns))
+        return damaged(partName + QLatin1String(": namespace"));
+    package.setMainNamespace(ns);
+    return bytes;
+}
+
+// The workbook's relationships; none when the package has no part for them.
+Result<Relationships> readWorkbookRelationships(const ZipArchive &zip, const QString &workbookPart,
+                                                PartIndexes &at)
+{
+    const QString partName = Relationships::partOf(workbookPart);
+    at.workbookRelationships = zip.find(partName);
+    if (at.workbookRelationships < 0)
+        return Relationships();
+    auto bytes = readTreePart(zip, at.workbookRelationships);
+    if (!bytes)
+        return bytes.error();
+    auto parsed = Relationships::parse(bytes.value(), workbookPart);
+    if (!parsed)
+        return damaged(partName);
+    return std::move(*parsed);
+}
+
+// The worksheets in workbook order; chart sheets and the like stay ordinary parts.
+Result<std::vector<SheetEntry>> listWorksheets(const ZipArchive &zip, const pugi::xml_node &root,
+                                               const Relationships &workbookRels, PartIndexes &at)
+{
     std::vector<SheetEntry> sheets;
-    QHash<int, int> sheetOfIndex;
     for (const pugi::xml_node s : child(root, "sheets").children()) {
-        if (s.type() != pugi::node_element || std::strcmp(localName(s.name()), "sheet") != 0)
+        if (!isElement(s, "sheet"))
             continue;
         SheetEntry e;
         e.name = QString::fromUtf8(s.attribute("name").value());
@@ -162,50 +197,55 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         e.index = zip.find(e.part);
         if (e.index < 0)
             return damaged(QStringLiteral("missing ") + e.part);
-        if (sheetOfIndex.contains(e.index))
+        if (at.sheetOf.contains(e.index))
             return damaged(QStringLiteral("part of two sheets: ") + e.part);
-        sheetOfIndex.insert(e.index, int(sheets.size()));
+        at.sheetOf.insert(e.index, int(sheets.size()));
         sheets.push_back(std::move(e));
     }
+    return sheets;
+}
 
-    // Workbook-level names; a name local to one sheet is that sheet's business.
+// Workbook-level names; a name local to one sheet is that sheet's business.
+std::vector<DefinedName> definedNames(const pugi::xml_node &root)
+{
     std::vector<DefinedName> names;
     for (const pugi::xml_node n : child(root, "definedNames").children()) {
-        if (n.type() != pugi::node_element ||
-            std::strcmp(localName(n.name()), "definedName") != 0 || n.attribute("localSheetId"))
+        if (!isElement(n, "definedName") || n.attribute("localSheetId"))
             continue;
         DefinedName name;
         name.name = QString::fromUtf8(n.attribute("name").value());
         name.formula = QString::fromUtf8(n.child_value());
         names.push_back(std::move(name));
     }
-    book.setDefinedNames(std::move(names));
+    return names;
+}
 
-    // Shared strings go into the pool once, before any cell refers to them.
+// Shared strings go into the pool once, before any cell refers to them: the pool index of each.
+Result<std::vector<quint32>> readSharedStrings(const ZipArchive &zip,
+                                               const Relationships &workbookRels, Workbook &book,
+                                               Package &package, PartIndexes &at)
+{
     std::vector<quint32> poolIndexes;
-    int sharedStringsIndex = -1;
-    if (const auto *rel = workbookRels.byKind(QLatin1String("sharedStrings"));
-        rel && !rel->external) {
-        sharedStringsIndex = zip.find(rel->target);
-        if (sharedStringsIndex < 0)
-            return damaged(QStringLiteral("missing ") + rel->target);
-        SharedStringsReader reader(rel->target, book.strings(), *package, poolIndexes);
-        ZipEntryReader entry(zip, sharedStringsIndex);
-        const Status s = reader.parse(
-            [&](char *buffer, qsizetype capacity) { return entry.read(buffer, capacity); });
-        if (!entry.status())
-            return entry.status();
-        if (!s)
-            return s;
-    }
-    int corePropertiesIndex = -1;
-    if (const auto *rel = packageRels->byKind(QLatin1String("core-properties"));
-        rel && !rel->external)
-        corePropertiesIndex = zip.find(rel->target);
-    int calcChainIndex = -1;
-    if (const auto *rel = workbookRels.byKind(QLatin1String("calcChain")); rel && !rel->external)
-        calcChainIndex = zip.find(rel->target);
+    const auto *rel = workbookRels.byKind(QLatin1String("sharedStrings"));
+    if (!rel || rel->external)
+        return poolIndexes;
+    at.sharedStrings = zip.find(rel->target);
+    if (at.sharedStrings < 0)
+        return damaged(QStringLiteral("missing ") + rel->target);
+    SharedStringsReader reader(rel->target, book.strings(), package, poolIndexes);
+    ZipEntryReader entry(zip, at.sharedStrings);
+    const Status s = reader.parse(
+        [&](char *buffer, qsizetype capacity) { return entry.read(buffer, capacity); });
+    if (!entry.status())
+        return entry.status().error();
+    if (!s)
+        return s.error();
+    return poolIndexes;
+}
 
+Status readWorksheets(const ZipArchive &zip, const std::vector<SheetEntry> &sheets,
+                      const std::vector<quint32> &poolIndexes, Workbook &book, Package &package)
+{
     SheetReader::Budget budget;
     for (const SheetEntry &e : sheets) {
         Worksheet *sheet = book.addWorksheet(e.name);
@@ -222,34 +262,27 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
         if (!s)
             return s;
         sheet->setRightToLeft(record.rightToLeft);
-        package->sheets().push_back(std::move(record));
+        package.sheets().push_back(std::move(record));
     }
+    return {};
+}
 
-    // Every other part is kept as it is, in the order of the zip.
+// Every part but the worksheets and those the next save writes anew is kept as it is, in the
+// order of the zip.
+Status keepParts(const ZipArchive &zip, const PartIndexes &at, const QByteArray &workbookBytes,
+                 Package &package)
+{
     qint64 kept = 0;
     for (int i = 0; i < zip.count(); ++i) {
         if (zip.name(i).endsWith(u'/'))
             continue;
         Package::Part part;
         part.name = zip.name(i);
-        if (i == typesIndex)
-            part.role = Package::Role::ContentTypes;
-        else if (i == workbookIndex)
-            part.role = Package::Role::Workbook;
-        else if (i == workbookRelsIndex)
-            part.role = Package::Role::WorkbookRelationships;
-        else if (i == sharedStringsIndex)
-            part.role = Package::Role::SharedStrings;
-        else if (i == calcChainIndex)
-            part.role = Package::Role::CalcChain;
-        else if (i == corePropertiesIndex)
-            part.role = Package::Role::CoreProperties;
-        else if (sheetOfIndex.contains(i))
-            part.role = Package::Role::Worksheet;
+        part.role = at.roleOf(i);
         if (part.role == Package::Role::Worksheet) {
-            part.sheet = sheetOfIndex.value(i);
+            part.sheet = at.sheetOf.value(i);
         } else if (part.role == Package::Role::Workbook) {
-            part.bytes = workbookBytes.value();
+            part.bytes = workbookBytes;
         } else if (part.role != Package::Role::SharedStrings &&
                    part.role != Package::Role::CalcChain) {
             kept += zip.size(i);
@@ -260,9 +293,49 @@ Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
                 return bytes.status();
             part.bytes = std::move(bytes).value();
         }
-        package->parts().push_back(std::move(part));
+        package.parts().push_back(std::move(part));
     }
+    return {};
+}
 
+} // namespace
+
+Status PackageReader::read(const QByteArray &zipBytes, Workbook &book)
+{
+    ZipArchive zip;
+    if (Status s = zip.open(zipBytes); !s)
+        return s;
+    auto package = std::make_unique<Package>();
+    PartIndexes at;
+    const auto packageRels = readPackageRelationships(zip, at);
+    if (!packageRels)
+        return packageRels.status();
+    const auto workbookPart = findWorkbook(zip, packageRels.value(), *package, at);
+    if (!workbookPart)
+        return workbookPart.status();
+    pugi::xml_document workbookDoc;
+    const auto workbookBytes =
+        readWorkbook(zip, workbookPart.value(), at.workbook, workbookDoc, *package);
+    if (!workbookBytes)
+        return workbookBytes.status();
+    const auto workbookRels = readWorkbookRelationships(zip, workbookPart.value(), at);
+    if (!workbookRels)
+        return workbookRels.status();
+    const pugi::xml_node root = workbookDoc.document_element();
+    const auto sheets = listWorksheets(zip, root, workbookRels.value(), at);
+    if (!sheets)
+        return sheets.status();
+    book.setDefinedNames(definedNames(root));
+
+    const auto poolIndexes = readSharedStrings(zip, workbookRels.value(), book, *package, at);
+    if (!poolIndexes)
+        return poolIndexes.status();
+    at.coreProperties = targetEntry(zip, packageRels.value(), QLatin1String("core-properties"));
+    at.calcChain = targetEntry(zip, workbookRels.value(), QLatin1String("calcChain"));
+    if (Status s = readWorksheets(zip, sheets.value(), poolIndexes.value(), book, *package); !s)
+        return s;
+    if (Status s = keepParts(zip, at, workbookBytes.value(), *package); !s)
+        return s;
     book.setPackage(std::move(package));
     return {};
 }

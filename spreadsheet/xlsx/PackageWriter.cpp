@@ -36,13 +36,6 @@ constexpr const char *kWorksheetType =
 constexpr const char *kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-// "x:" for a root element named "x:workbook", "" for "workbook".
-std::string prefixOf(const pugi::xml_node &node)
-{
-    const char *colon = std::strrchr(node.name(), ':');
-    return colon ? std::string(node.name(), size_t(colon - node.name() + 1)) : std::string();
-}
-
 pugi::xml_attribute setAttribute(pugi::xml_node node, const char *name, const char *value)
 {
     pugi::xml_attribute a = node.attribute(name);
@@ -218,6 +211,392 @@ private:
     QSet<QString> m_used;
 };
 
+// What one save works with: the package read (or a fresh one for a workbook built in memory)
+// and the parts the save adds to it.
+struct Save
+{
+    const Workbook &book;
+    const Package &package;
+    const Package::Part &workbook;
+    QString folder;                      // of the workbook part: new parts go beside it
+    QString relationshipNamespace;       // the package's relationship base without its final '/'
+    std::vector<Package::Sheet> added{}; // worksheets added since reading
+    const Package::Part *sharedStrings = nullptr; // null when the package has none
+    QString sharedStringsName{};
+    const Package::Part *relationships = nullptr; // the workbook's, null when it has none
+    QString relationshipsName{};
+    const Package::Part *calcChain = nullptr;
+
+    const std::vector<Package::Sheet> &records() const { return package.sheets(); }
+    // Whether the content types and relationships change: the calculation chain goes, the
+    // added parts come.
+    bool changesParts() const { return calcChain || !added.empty() || !sharedStrings; }
+};
+
+// The parts a save writes anew rather than as they were read.
+struct NewParts
+{
+    QByteArray contentTypes;
+    QByteArray workbook;
+    QByteArray relationships;
+    QByteArray sharedStrings;
+    int sharedStringsLevel = 6;
+};
+
+// Records for the worksheets added since reading (all of them for a workbook built in memory),
+// each with a free part name.
+Status addNewWorksheets(Save &save, PartNames &names)
+{
+    const int count = save.book.worksheetCount();
+    const size_t read = save.records().size();
+    save.added.reserve(size_t(count) - read);
+    for (int i = int(read); i < count; ++i) {
+        const Worksheet *sheet = save.book.Worksheets(i + 1);
+        auto record = templateSheet(
+            names.take(save.folder + QLatin1String("worksheets/"), QStringLiteral("sheet"), true),
+            save.package.mainNamespace(), save.relationshipNamespace, sheet->rightToLeft());
+        if (!record)
+            return record.error();
+        record.value().name = sheet->Name();
+        save.added.push_back(std::move(record).value());
+    }
+    return {};
+}
+
+// Where the save finds the package's parts and puts the new ones.
+Result<Save> planSave(const Workbook &book, const Package &package)
+{
+    if (book.worksheetCount() < int(package.sheets().size()))
+        return Error{ErrorCode::SaveFailed, QStringLiteral("worksheets missing from the workbook")};
+    const Package::Part *workbookPart = package.findPart(Package::Role::Workbook);
+    if (!workbookPart)
+        return Error{ErrorCode::SaveFailed, QStringLiteral("no workbook part")};
+    Save save{.book = book,
+              .package = package,
+              .workbook = *workbookPart,
+              .folder = folderOf(workbookPart->name),
+              .relationshipNamespace = package.relationshipBase()};
+    save.relationshipNamespace.chop(1);
+    PartNames names(package);
+    if (Status s = addNewWorksheets(save, names); !s)
+        return s.error();
+    save.sharedStrings = package.findPart(Package::Role::SharedStrings);
+    save.sharedStringsName = save.sharedStrings
+                                 ? save.sharedStrings->name
+                                 : names.take(save.folder, QStringLiteral("sharedStrings"), false);
+    save.relationships = package.findPart(Package::Role::WorkbookRelationships);
+    save.relationshipsName =
+        save.relationships ? save.relationships->name : Relationships::partOf(workbookPart->name);
+    save.calcChain = package.findPart(Package::Role::CalcChain);
+    return save;
+}
+
+// The ids of the relationships left once those to the calculation chain are gone.
+QSet<QString> dropCalcChain(pugi::xml_node root)
+{
+    QSet<QString> ids;
+    for (pugi::xml_node r = root.first_child(); r;) {
+        pugi::xml_node next = r.next_sibling();
+        if (r.type() == pugi::node_element) {
+            const QString type = QString::fromUtf8(r.attribute("Type").value());
+            if (Relationships::isKind(type, QLatin1String("calcChain")))
+                root.remove_child(r);
+            else
+                ids.insert(QString::fromUtf8(r.attribute("Id").value()));
+        }
+        r = next;
+    }
+    return ids;
+}
+
+// A relationship to a part of the save under the first free id "rIdN", which it returns.
+QString appendRelationship(pugi::xml_node root, QSet<QString> &ids, const Save &save,
+                           const QString &kind, const QString &part)
+{
+    QString id;
+    for (int n = int(ids.size()) + 1; id.isEmpty() || ids.contains(id); ++n)
+        id = QStringLiteral("rId%1").arg(n);
+    ids.insert(id);
+    pugi::xml_node r = root.append_child((prefixOf(root) + "Relationship").c_str());
+    r.append_attribute("Id").set_value(id.toUtf8().constData());
+    r.append_attribute("Type").set_value(
+        (save.package.relationshipBase() + kind).toUtf8().constData());
+    r.append_attribute("Target").set_value(part.mid(save.folder.size()).toUtf8().constData());
+    return id;
+}
+
+// The workbook's relationships: the calculation chain goes, the added parts come, and the
+// added worksheets get their relationship ids.
+Status editRelationships(Save &save, NewParts &parts)
+{
+    parts.relationships = save.relationships ? save.relationships->bytes : QByteArray();
+    if (save.relationships && !save.changesParts())
+        return {};
+    pugi::xml_document doc;
+    if (save.relationships
+            ? !load(doc, parts.relationships)
+            : !doc.load_string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                               "package/2006/relationships\"/>",
+                               kParseOptions))
+        return Status(ErrorCode::SaveFailed, save.relationshipsName);
+    pugi::xml_node root = doc.document_element();
+    QSet<QString> ids = dropCalcChain(root);
+    for (Package::Sheet &record : save.added)
+        record.relationshipId =
+            appendRelationship(root, ids, save, QStringLiteral("worksheet"), record.partName);
+    if (!save.sharedStrings)
+        appendRelationship(root, ids, save, QStringLiteral("sharedStrings"),
+                           save.sharedStringsName);
+    parts.relationships = serialize(doc);
+    return {};
+}
+
+// The content type override of a part the save leaves out.
+void dropOverride(pugi::xml_node root, const QString &part)
+{
+    const QString gone = u'/' + part;
+    for (pugi::xml_node o = root.first_child(); o;) {
+        pugi::xml_node next = o.next_sibling();
+        const QString name = QString::fromUtf8(o.attribute("PartName").value());
+        if (isElement(o, "Override") && name.compare(gone, Qt::CaseInsensitive) == 0)
+            root.remove_child(o);
+        o = next;
+    }
+}
+
+void appendOverride(pugi::xml_node root, const QString &part, const char *type)
+{
+    pugi::xml_node o = root.append_child((prefixOf(root) + "Override").c_str());
+    o.append_attribute("PartName").set_value(('/' + part).toUtf8().constData());
+    o.append_attribute("ContentType").set_value(type);
+}
+
+// The content types, changed as the relationships are.
+Status editContentTypes(const Save &save, NewParts &parts)
+{
+    const Package::Part *typesPart = save.package.findPart(Package::Role::ContentTypes);
+    if (!typesPart)
+        return Status(ErrorCode::SaveFailed, QStringLiteral("no content types"));
+    parts.contentTypes = typesPart->bytes;
+    if (!save.changesParts())
+        return {};
+    pugi::xml_document doc;
+    if (!load(doc, parts.contentTypes))
+        return Status(ErrorCode::SaveFailed, typesPart->name);
+    pugi::xml_node root = doc.document_element();
+    if (save.calcChain)
+        dropOverride(root, save.calcChain->name);
+    for (const Package::Sheet &record : save.added)
+        appendOverride(root, record.partName, kWorksheetType);
+    if (!save.sharedStrings)
+        appendOverride(root, save.sharedStringsName, kSharedStringsType);
+    parts.contentTypes = serialize(doc);
+    return {};
+}
+
+// The prefix bound to the relationships namespace on the workbook's root, bound to "r" (or
+// "rel" when "r" is taken) when the part has none.
+std::string relationshipPrefix(pugi::xml_node root, const QString &relationshipNamespace)
+{
+    std::string prefix;
+    for (const pugi::xml_attribute a : root.attributes()) {
+        if (std::strncmp(a.name(), "xmlns:", 6) == 0 &&
+            relationshipNamespace == QString::fromUtf8(a.value()))
+            prefix = a.name() + 6;
+    }
+    if (prefix.empty()) {
+        prefix = root.attribute("xmlns:r") ? "rel" : "r";
+        root.append_attribute(("xmlns:" + prefix).c_str())
+            .set_value(relationshipNamespace.toUtf8().constData());
+    }
+    return prefix;
+}
+
+// A worksheet renamed since reading gets its new name in the workbook's list of sheets.
+void renameSheets(pugi::xml_node sheets, const Save &save)
+{
+    const std::vector<Package::Sheet> &records = save.records();
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element)
+            continue;
+        const QString id = relationshipIdOf(s);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const QString name = save.book.Worksheets(int(i) + 1)->Name();
+            if (name != records[i].name && id == records[i].relationshipId)
+                setAttribute(s, "name", name.toUtf8().constData());
+        }
+    }
+}
+
+// The added worksheets at the end of the workbook's list of sheets, numbered after the others.
+void appendSheets(pugi::xml_node root, pugi::xml_node sheets, const Save &save)
+{
+    unsigned sheetId = 0;
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+        if (s.type() == pugi::node_element)
+            sheetId = std::max(sheetId, s.attribute("sheetId").as_uint());
+    }
+    const std::string idAttribute = relationshipPrefix(root, save.relationshipNamespace) + ":id";
+    for (const Package::Sheet &record : save.added) {
+        pugi::xml_node s = sheets.append_child((prefixOf(root) + "sheet").c_str());
+        s.append_attribute("name").set_value(record.name.toUtf8().constData());
+        s.append_attribute("sheetId").set_value(++sheetId);
+        s.append_attribute(idAttribute.c_str())
+            .set_value(record.relationshipId.toUtf8().constData());
+    }
+}
+
+// The workbook: sheet names, new sheets, defined names, and a full recalculation when it is next
+// opened (cells written by the program hold plain values that formulas may depend on).
+Status editWorkbook(const Save &save, NewParts &parts)
+{
+    pugi::xml_document doc;
+    if (!load(doc, save.workbook.bytes))
+        return Status(ErrorCode::SaveFailed, save.workbook.name);
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node sheets = child(root, "sheets");
+    if (!sheets)
+        return Status(ErrorCode::SaveFailed, save.workbook.name);
+    renameSheets(sheets, save);
+    appendSheets(root, sheets, save);
+    const std::string p = prefixOf(root);
+    writeDefinedNames(root, p, save.book);
+    pugi::xml_node calcPr = child(root, "calcPr");
+    if (!calcPr)
+        calcPr = insertInOrder(root, p + "calcPr", std::span(kFromCalcPr).subspan(1));
+    setAttribute(calcPr, "fullCalcOnLoad", "1");
+    parts.workbook = serialize(doc);
+    return {};
+}
+
+void writeSharedStrings(const Save &save, const SharedStringTable &strings, NewParts &parts)
+{
+    parts.sharedStrings = strings.xml(save.package.mainNamespace(), &save.package);
+    parts.sharedStringsLevel = parts.sharedStrings.size() > (4 << 20) ? 1 : 6;
+}
+
+// A worksheet generated as libzip takes it, counting the cells it has written.
+Status addWorksheet(ZipWriter &zip, const QString &name, const Worksheet &sheet,
+                    const Package::Sheet &record, const SharedStringTable &strings,
+                    std::atomic<qint64> &cellsDone)
+{
+    const bool large = sheet.lastRow() > kLargeSheetRows;
+    // Generous: a cell rarely takes more than 64 bytes.
+    const qint64 sizeHint = record.head.size() + record.tail.size() + 4096 +
+                            qint64(sheet.lastRow()) * (sheet.lastColumn() + 1) * 64;
+    return zip.add(
+        name,
+        [&sheet, &record, &strings, &cellsDone]() -> ZipWriter::Producer {
+            auto writer = std::make_shared<SheetWriter>(sheet, record, strings);
+            const qint64 columns = std::max(sheet.lastColumn(), 1);
+            return [writer, columns, &cellsDone](QByteArray &out) {
+                const int before = writer->rowsDone();
+                const bool more = writer->next(out);
+                cellsDone.fetch_add((writer->rowsDone() - before) * columns,
+                                    std::memory_order_relaxed);
+                return more;
+            };
+        },
+        sizeHint, large, large ? 1 : 6);
+}
+
+// The parts in the order they were read: the edited ones as edited, the worksheets generated,
+// the calculation chain left out, the rest as they came.
+Status addReadParts(ZipWriter &zip, const Save &save, const SharedStringTable &strings,
+                    const NewParts &parts, std::atomic<qint64> &cellsDone)
+{
+    const std::vector<Package::Sheet> &records = save.records();
+    for (const Package::Part &part : save.package.parts()) {
+        Status s;
+        switch (part.role) {
+        case Package::Role::Verbatim:
+            s = zip.add(part.name, part.bytes);
+            break;
+        case Package::Role::ContentTypes:
+            s = zip.add(part.name, parts.contentTypes);
+            break;
+        case Package::Role::Workbook:
+            s = zip.add(part.name, parts.workbook);
+            break;
+        case Package::Role::WorkbookRelationships:
+            s = zip.add(part.name, parts.relationships);
+            break;
+        case Package::Role::Worksheet:
+            if (part.sheet >= 0 && part.sheet < int(records.size()))
+                s = addWorksheet(zip, part.name, *save.book.Worksheets(part.sheet + 1),
+                                 records[size_t(part.sheet)], strings, cellsDone);
+            break;
+        case Package::Role::SharedStrings:
+            s = zip.add(part.name, parts.sharedStrings, parts.sharedStringsLevel);
+            break;
+        case Package::Role::CalcChain:
+            break;
+        case Package::Role::CoreProperties:
+            s = zip.add(part.name, stampModified(part.bytes, QDateTime::currentDateTimeUtc()));
+            break;
+        }
+        if (!s)
+            return s;
+    }
+    return {};
+}
+
+// The parts the package did not have: added worksheets, and shared strings and relationships
+// for a package without them.
+Status addNewParts(ZipWriter &zip, const Save &save, const SharedStringTable &strings,
+                   const NewParts &parts, std::atomic<qint64> &cellsDone)
+{
+    const int read = int(save.records().size());
+    for (size_t i = 0; i < save.added.size(); ++i) {
+        if (Status s =
+                addWorksheet(zip, save.added[i].partName, *save.book.Worksheets(read + int(i) + 1),
+                             save.added[i], strings, cellsDone);
+            !s)
+            return s;
+    }
+    if (!save.sharedStrings) {
+        if (Status s =
+                zip.add(save.sharedStringsName, parts.sharedStrings, parts.sharedStringsLevel);
+            !s)
+            return s;
+    }
+    if (!save.relationships)
+        return zip.add(save.relationshipsName, parts.relationships);
+    return {};
+}
+
+// Progress through the worksheets, by the share of all their cells written so far.
+ZipWriter::Tick sheetProgress(const Workbook &book, const std::atomic<qint64> &cellsDone,
+                              const StepProgress &progress)
+{
+    qint64 cellsTotal = 0;
+    for (int i = 1; i <= book.worksheetCount(); ++i)
+        cellsTotal += usedArea(*book.Worksheets(i));
+    return [&cellsDone, cellsTotal, &progress] {
+        const double done = double(cellsDone.load(std::memory_order_relaxed)) / cellsTotal;
+        progress(kStringsCollected + (kSheetsWritten - kStringsCollected) * done);
+    };
+}
+
+// The zip: every part, the worksheets deflated as they are generated.
+Result<QByteArray> writeZip(const Save &save, const SharedStringTable &strings,
+                            const NewParts &parts, const StepProgress &progress)
+{
+    // The worksheets' cells (used area) written so far, counted by their producers, which may
+    // run on threads of their own, and read on this thread each time libzip takes more. Made
+    // before the writer, whose threads may still count while it is torn down.
+    std::atomic<qint64> cellsDone{0};
+    ZipWriter zip;
+    if (progress)
+        zip.setTick(sheetProgress(save.book, cellsDone, progress));
+    if (Status s = addReadParts(zip, save, strings, parts, cellsDone); !s)
+        return s.error();
+    if (Status s = addNewParts(zip, save, strings, parts, cellsDone); !s)
+        return s.error();
+    return zip.finish();
+}
+
 } // namespace
 
 Result<QByteArray> PackageWriter::write(const Workbook &book, const StepProgress &progress)
@@ -230,265 +609,27 @@ Result<QByteArray> PackageWriter::write(const Workbook &book, const StepProgress
         skeleton = Package::skeleton();
         package = &skeleton;
     }
-    const std::vector<Package::Sheet> &records = package->sheets();
-    const int count = book.worksheetCount();
-    if (count < int(records.size()))
-        return Error{ErrorCode::SaveFailed, QStringLiteral("worksheets missing from the workbook")};
-    const Package::Part *workbookPart = package->findPart(Package::Role::Workbook);
-    if (!workbookPart)
-        return Error{ErrorCode::SaveFailed, QStringLiteral("no workbook part")};
-    const QString folder = folderOf(workbookPart->name);
-    QString relationshipNamespace = package->relationshipBase();
-    relationshipNamespace.chop(1);
-
-    // Worksheets added since reading (all of them for a workbook built in memory).
-    PartNames names(*package);
-    std::vector<Package::Sheet> added;
-    added.reserve(size_t(count) - records.size());
-    for (int i = int(records.size()); i < count; ++i) {
-        const Worksheet *sheet = book.Worksheets(i + 1);
-        auto record = templateSheet(
-            names.take(folder + QLatin1String("worksheets/"), QStringLiteral("sheet"), true),
-            package->mainNamespace(), relationshipNamespace, sheet->rightToLeft());
-        if (!record)
-            return record.error();
-        record.value().name = sheet->Name();
-        added.push_back(std::move(record).value());
-    }
+    auto planned = planSave(book, *package);
+    if (!planned)
+        return planned.error();
+    Save &save = planned.value();
 
     SharedStringTable strings(book.strings());
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= book.worksheetCount(); ++i)
         strings.collect(*book.Worksheets(i));
     if (progress)
         progress(kStringsCollected);
-    const Package::Part *sharedStringsPart = package->findPart(Package::Role::SharedStrings);
-    const QString sharedStringsName =
-        sharedStringsPart ? sharedStringsPart->name
-                          : names.take(folder, QStringLiteral("sharedStrings"), false);
-    const Package::Part *calcChain = package->findPart(Package::Role::CalcChain);
 
-    // Workbook relationships: the calculation chain goes, new parts come.
-    const Package::Part *relsPart = package->findPart(Package::Role::WorkbookRelationships);
-    const QString relsName = relsPart ? relsPart->name : Relationships::partOf(workbookPart->name);
-    QByteArray relsBytes = relsPart ? relsPart->bytes : QByteArray();
-    if (!relsPart || calcChain || !added.empty() || !sharedStringsPart) {
-        pugi::xml_document doc;
-        if (relsPart
-                ? !load(doc, relsBytes)
-                : !doc.load_string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                                   "package/2006/relationships\"/>",
-                                   kParseOptions))
-            return Error{ErrorCode::SaveFailed, relsName};
-        pugi::xml_node root = doc.document_element();
-        const std::string p = prefixOf(root);
-        QSet<QString> ids;
-        for (pugi::xml_node r = root.first_child(); r;) {
-            pugi::xml_node next = r.next_sibling();
-            if (r.type() == pugi::node_element) {
-                const QString type = QString::fromUtf8(r.attribute("Type").value());
-                if (Relationships::isKind(type, QLatin1String("calcChain")))
-                    root.remove_child(r);
-                else
-                    ids.insert(QString::fromUtf8(r.attribute("Id").value()));
-            }
-            r = next;
-        }
-        auto addRelationship = [&](const QString &kind, const QString &part) {
-            QString id;
-            for (int n = int(ids.size()) + 1; id.isEmpty() || ids.contains(id); ++n)
-                id = QStringLiteral("rId%1").arg(n);
-            ids.insert(id);
-            pugi::xml_node r = root.append_child((p + "Relationship").c_str());
-            r.append_attribute("Id").set_value(id.toUtf8().constData());
-            r.append_attribute("Type").set_value(
-                (package->relationshipBase() + kind).toUtf8().constData());
-            r.append_attribute("Target").set_value(part.mid(folder.size()).toUtf8().constData());
-            return id;
-        };
-        for (Package::Sheet &record : added)
-            record.relationshipId = addRelationship(QStringLiteral("worksheet"), record.partName);
-        if (!sharedStringsPart)
-            addRelationship(QStringLiteral("sharedStrings"), sharedStringsName);
-        relsBytes = serialize(doc);
-    }
+    NewParts parts;
+    if (Status s = editRelationships(save, parts); !s)
+        return s.error();
+    if (Status s = editContentTypes(save, parts); !s)
+        return s.error();
+    if (Status s = editWorkbook(save, parts); !s)
+        return s.error();
+    writeSharedStrings(save, strings, parts);
 
-    // Content types: the same changes.
-    const Package::Part *typesPart = package->findPart(Package::Role::ContentTypes);
-    if (!typesPart)
-        return Error{ErrorCode::SaveFailed, QStringLiteral("no content types")};
-    QByteArray typesBytes = typesPart->bytes;
-    if (calcChain || !added.empty() || !sharedStringsPart) {
-        pugi::xml_document doc;
-        if (!load(doc, typesBytes))
-            return Error{ErrorCode::SaveFailed, typesPart->name};
-        pugi::xml_node root = doc.document_element();
-        const std::string p = prefixOf(root);
-        if (calcChain) {
-            const QString gone = u'/' + calcChain->name;
-            for (pugi::xml_node o = root.first_child(); o;) {
-                pugi::xml_node next = o.next_sibling();
-                if (o.type() == pugi::node_element &&
-                    std::strcmp(localName(o.name()), "Override") == 0 &&
-                    QString::fromUtf8(o.attribute("PartName").value())
-                            .compare(gone, Qt::CaseInsensitive) == 0)
-                    root.remove_child(o);
-                o = next;
-            }
-        }
-        auto addOverride = [&](const QString &part, const char *type) {
-            pugi::xml_node o = root.append_child((p + "Override").c_str());
-            o.append_attribute("PartName").set_value(('/' + part).toUtf8().constData());
-            o.append_attribute("ContentType").set_value(type);
-        };
-        for (const Package::Sheet &record : added)
-            addOverride(record.partName, kWorksheetType);
-        if (!sharedStringsPart)
-            addOverride(sharedStringsName, kSharedStringsType);
-        typesBytes = serialize(doc);
-    }
-
-    // The workbook: sheet names, new sheets, and a full recalculation when it is next opened
-    // (cells written by the program hold plain values that formulas may depend on).
-    QByteArray workbookBytes;
-    {
-        pugi::xml_document doc;
-        if (!load(doc, workbookPart->bytes))
-            return Error{ErrorCode::SaveFailed, workbookPart->name};
-        pugi::xml_node root = doc.document_element();
-        const std::string p = prefixOf(root);
-        pugi::xml_node sheets = child(root, "sheets");
-        if (!sheets)
-            return Error{ErrorCode::SaveFailed, workbookPart->name};
-        std::string relPrefix;
-        for (const pugi::xml_attribute a : root.attributes()) {
-            if (std::strncmp(a.name(), "xmlns:", 6) == 0 &&
-                relationshipNamespace == QString::fromUtf8(a.value()))
-                relPrefix = a.name() + 6;
-        }
-        if (relPrefix.empty()) {
-            relPrefix = root.attribute("xmlns:r") ? "rel" : "r";
-            root.append_attribute(("xmlns:" + relPrefix).c_str())
-                .set_value(relationshipNamespace.toUtf8().constData());
-        }
-        const std::string idAttribute = relPrefix + ":id";
-        unsigned maxSheetId = 0;
-        for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-            if (s.type() != pugi::node_element)
-                continue;
-            maxSheetId = std::max(maxSheetId, s.attribute("sheetId").as_uint());
-            for (size_t i = 0; i < records.size(); ++i) {
-                const QString name = book.Worksheets(int(i) + 1)->Name();
-                if (name == records[i].name)
-                    continue;
-                for (const pugi::xml_attribute a : s.attributes()) {
-                    const char *colon = std::strrchr(a.name(), ':');
-                    if (colon && std::strcmp(colon + 1, "id") == 0 &&
-                        QString::fromUtf8(a.value()) == records[i].relationshipId)
-                        setAttribute(s, "name", name.toUtf8().constData());
-                }
-            }
-        }
-        for (const Package::Sheet &record : added) {
-            pugi::xml_node s = sheets.append_child((p + "sheet").c_str());
-            s.append_attribute("name").set_value(record.name.toUtf8().constData());
-            s.append_attribute("sheetId").set_value(++maxSheetId);
-            s.append_attribute(idAttribute.c_str())
-                .set_value(record.relationshipId.toUtf8().constData());
-        }
-        writeDefinedNames(root, p, book);
-        pugi::xml_node calcPr = child(root, "calcPr");
-        if (!calcPr)
-            calcPr = insertInOrder(root, p + "calcPr", std::span(kFromCalcPr).subspan(1));
-        setAttribute(calcPr, "fullCalcOnLoad", "1");
-        workbookBytes = serialize(doc);
-    }
-
-    // The worksheets' cells (used area) written so far, counted by their producers, which may
-    // run on threads of their own, and read on this thread each time libzip takes more. Made
-    // before the writer, whose threads may still count while it is torn down.
-    std::atomic<qint64> cellsDone{0};
-    qint64 cellsTotal = 0;
-    for (int i = 1; i <= count; ++i)
-        cellsTotal += usedArea(*book.Worksheets(i));
-    ZipWriter zip;
-    if (progress) {
-        zip.setTick([&] {
-            const double done = double(cellsDone.load(std::memory_order_relaxed)) / cellsTotal;
-            progress(kStringsCollected + (kSheetsWritten - kStringsCollected) * done);
-        });
-    }
-    auto addSheet = [&](const QString &name, const Worksheet &sheet, const Package::Sheet &record) {
-        const bool large = sheet.lastRow() > kLargeSheetRows;
-        // Generous: a cell rarely takes more than 64 bytes.
-        const qint64 sizeHint = record.head.size() + record.tail.size() + 4096 +
-                                qint64(sheet.lastRow()) * (sheet.lastColumn() + 1) * 64;
-        return zip.add(
-            name,
-            [&sheet, &record, &strings, &cellsDone]() -> ZipWriter::Producer {
-                auto writer = std::make_shared<SheetWriter>(sheet, record, strings);
-                const qint64 columns = std::max(sheet.lastColumn(), 1);
-                return [writer, columns, &cellsDone](QByteArray &out) {
-                    const int before = writer->rowsDone();
-                    const bool more = writer->next(out);
-                    cellsDone.fetch_add((writer->rowsDone() - before) * columns,
-                                        std::memory_order_relaxed);
-                    return more;
-                };
-            },
-            sizeHint, large, large ? 1 : 6);
-    };
-    const QByteArray sharedStringsBytes = strings.xml(package->mainNamespace(), package);
-    const int sharedStringsLevel = sharedStringsBytes.size() > (4 << 20) ? 1 : 6;
-    bool relsWritten = false;
-    for (const Package::Part &part : package->parts()) {
-        Status s;
-        switch (part.role) {
-        case Package::Role::Verbatim:
-            s = zip.add(part.name, part.bytes);
-            break;
-        case Package::Role::ContentTypes:
-            s = zip.add(part.name, typesBytes);
-            break;
-        case Package::Role::Workbook:
-            s = zip.add(part.name, workbookBytes);
-            break;
-        case Package::Role::WorkbookRelationships:
-            s = zip.add(part.name, relsBytes);
-            relsWritten = true;
-            break;
-        case Package::Role::Worksheet:
-            if (part.sheet >= 0 && part.sheet < int(records.size()))
-                s = addSheet(part.name, *book.Worksheets(part.sheet + 1),
-                             records[size_t(part.sheet)]);
-            break;
-        case Package::Role::SharedStrings:
-            s = zip.add(part.name, sharedStringsBytes, sharedStringsLevel);
-            break;
-        case Package::Role::CalcChain:
-            break;
-        case Package::Role::CoreProperties:
-            s = zip.add(part.name, stampModified(part.bytes, QDateTime::currentDateTimeUtc()));
-            break;
-        }
-        if (!s)
-            return s.error();
-    }
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (Status s = addSheet(added[i].partName, *book.Worksheets(int(records.size() + i) + 1),
-                                added[i]);
-            !s)
-            return s.error();
-    }
-    if (!sharedStringsPart) {
-        if (Status s = zip.add(sharedStringsName, sharedStringsBytes, sharedStringsLevel); !s)
-            return s.error();
-    }
-    if (!relsWritten) {
-        if (Status s = zip.add(relsName, relsBytes); !s)
-            return s.error();
-    }
-    auto written = zip.finish();
+    auto written = writeZip(save, strings, parts, progress);
     if (written && progress)
         progress(1);
     return written;

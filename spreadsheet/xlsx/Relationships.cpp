@@ -3,7 +3,6 @@
 #include "spreadsheet/xlsx/XmlTree.h"
 
 #include <QUrl>
-#include <cstring>
 #include <pugixml.hpp>
 
 namespace spreadsheet::xlsx {
@@ -14,12 +13,11 @@ std::optional<Relationships> Relationships::parse(const QByteArray &xml, const Q
     if (!doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default))
         return std::nullopt;
     const pugi::xml_node root = doc.document_element();
-    if (std::strcmp(localName(root.name()), "Relationships") != 0)
+    if (!isElement(root, "Relationships"))
         return std::nullopt;
     Relationships out;
     for (const pugi::xml_node node : root.children()) {
-        if (node.type() != pugi::node_element ||
-            std::strcmp(localName(node.name()), "Relationship") != 0)
+        if (!isElement(node, "Relationship"))
             continue;
         Relationship r;
         r.id = QString::fromUtf8(node.attribute("Id").value());

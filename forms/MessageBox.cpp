@@ -1,8 +1,5 @@
 #include "forms/MessageBox.h"
 
-#include "spreadsheet/Error.h"
-#include "spreadsheet/recovery/RecoveryJournal.h"
-
 #include <QMessageBox>
 
 namespace {
@@ -26,16 +23,6 @@ std::unique_ptr<QMessageBox> MessageBox::build(const QString &text, QWidget *par
 
 void MessageBox::show(const QString &text, QWidget *parent)
 {
-    // What the user is told has happened must survive a crash: the recovery journal reaches the
-    // disk before any message. A journal that cannot be written is said first.
-    if (const spreadsheet::Status synced = spreadsheet::recovery::RecoveryJournal::syncAll();
-        !synced) {
-        const QString warning = synced.error().message();
-        if (s_recorder)
-            s_recorder(warning);
-        else
-            build(warning, parent)->exec();
-    }
     if (s_recorder) {
         s_recorder(text);
         return;

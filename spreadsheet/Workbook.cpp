@@ -5,6 +5,7 @@
 #include "spreadsheet/crypto/AtomicFile.h"
 #include "spreadsheet/crypto/Digest.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
@@ -271,6 +272,11 @@ void Workbook::removeObserver(CellObserver *observer)
 {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
                       m_observers.end());
+}
+
+Status Workbook::commitJournal()
+{
+    return m_journal ? m_journal->sync() : Status{};
 }
 
 void Workbook::cellChanged(Worksheet &sheet, int row, int column, const Value &before,

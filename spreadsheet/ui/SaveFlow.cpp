@@ -59,7 +59,7 @@ QuitAnswer SaveFlow::askToSave(Workbook *book, QWidget *parent)
         return save(book, parent) ? QuitAnswer::Proceed : QuitAnswer::Cancel;
     case QMessageBox::Discard:
         // The user let the changes go: a later start must not offer them back.
-        if (recovery::RecoveryJournal *journal = recovery::RecoveryJournal::forWorkbook(book)) {
+        if (recovery::RecoveryJournal *journal = book->journal()) {
             if (const Status dropped = journal->reset(); !dropped)
                 Prompt::tell(parent, QMessageBox::Warning, dropped.error().message());
         }

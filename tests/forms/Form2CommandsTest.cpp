@@ -11,6 +11,7 @@
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/Module1.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +211,8 @@ private slots:
     void failedHeaderSave_data();
     void failedHeaderSave();
     void saveButton();
+    void journalFailureSaidFirst_data();
+    void journalFailureSaidFirst();
     void exitPaths_data();
     void exitPaths();
     void handOver_data();
@@ -634,6 +638,47 @@ void Form2CommandsTest::saveButton()
     }
     QVERIFY(s.messages.isEmpty());
     QCOMPARE(prompts.asked.size(), 0);
+}
+
+void Form2CommandsTest::journalFailureSaidFirst_data()
+{
+    QTest::addColumn<bool>("posting"); // rather than a new item
+
+    QTest::newRow("posting") << true;
+    QTest::newRow("new item") << false;
+}
+
+// A journal the disk no longer takes is said before the success message, which still comes: the
+// change is in the workbook, only a crash would lose it.
+void Form2CommandsTest::journalFailureSaidFirst()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, posting);
+
+    FileSession s;
+    Form2 &f = *s.form;
+    auto journal = spreadsheet::recovery::RecoveryJournal::attach(*s.book, kPassword);
+    QVERIFY(journal);
+    if (posting) {
+        UserInput::type(f.Text4, QStringLiteral("2024/02/01"));
+        UserInput::type(f.Text7, QStringLiteral("6"));
+    }
+    {
+        WriteLimit full(rlim_t(QFileInfo(journal.value()->path()).size()));
+        if (posting)
+            UserInput::press(f.Command3);
+        else
+            addItem(f, QStringLiteral("3000"), QStringLiteral("ملح"));
+    }
+
+    QCOMPARE(s.messages.size(), 2);
+    QVERIFY2(s.messages.first().startsWith(message(ErrorCode::JournalFailed)),
+             qPrintable(s.messages.first()));
+    QCOMPARE(s.messages.last(), kDone);
+    QVERIFY(!s.book->Saved());
+#else
+    QSKIP("no way here to make the disk refuse the journal");
+#endif
 }
 
 void Form2CommandsTest::exitPaths_data()

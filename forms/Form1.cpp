@@ -10,7 +10,7 @@
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
-#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/Messages.h"
 #include "workbook/Module1.h"
 #include "workbook/PendingWork.h"
 #include "workbook/Settings.h"
@@ -238,8 +238,8 @@ void Form1::attachJournal(const QString &password)
     if (!leftOut.isEmpty())
         question += u'\n' + leftOut;
     const auto answer =
-        spreadsheet::Prompt::ask(nullptr, QMessageBox::Question, question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        spreadsheet::Messages::ask(nullptr, QMessageBox::Question, question,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         if (const auto restored = j->restore(); !restored)
             MessageBox::show(restored.error().message());

@@ -107,7 +107,7 @@ struct FileSession
     spreadsheet::Workbook *book = nullptr;
     std::unique_ptr<SpreadsheetWindow> window;
     std::unique_ptr<Form2> form;
-    QStringList messages;
+    MessageRecorder boxes;
 
     explicit FileSession(const SheetCells &items = kItems, const SheetCells &movements = kMovements)
     {
@@ -121,7 +121,6 @@ struct FileSession
         book = app.Workbooks().Open(path, 0, kPassword);
         Module1::useApplication(&app);
         Module1::bindSheets();
-        MessageBox::setRecorder([this](const QString &text) { messages.append(text); });
         window = std::make_unique<SpreadsheetWindow>(&app);
         form = std::make_unique<Form2>();
         form->Form_Load();
@@ -136,7 +135,6 @@ struct FileSession
         form.reset();
         Module1::release();
         window.reset();
-        MessageBox::setRecorder({});
     }
 
     spreadsheet::Worksheet *items() const { return book->Worksheets(1); }
@@ -151,7 +149,7 @@ struct FileSession
     void addUnsavedItem()
     {
         addItem(*form, QStringLiteral("3000"), QStringLiteral("ملح"));
-        messages.clear();
+        boxes.told.clear();
     }
 };
 
@@ -292,7 +290,7 @@ void Form2CommandsTest::newItem()
 
     addItem(f, code, name);
 
-    QCOMPARE(s.messages, QStringList{shown});
+    QCOMPARE(s.boxes.told, QStringList{shown});
     // Every cell that was there is still there.
     for (const CellEntry &cell : items)
         QCOMPARE(s.items()->Range(cell.address).Value(), cell.value);
@@ -335,7 +333,7 @@ void Form2CommandsTest::cancelKeepsTheBoxes()
     QCOMPARE(f.Text11->text(), QStringLiteral("ملح"));
     UserInput::press(f.Command10);
     QCOMPARE(s.items()->value(4, 2), Value::number(3000));
-    QCOMPARE(s.messages, QStringList{kDone});
+    QCOMPARE(s.boxes.told, QStringList{kDone});
 }
 
 void Form2CommandsTest::refresh_data()
@@ -417,7 +415,7 @@ void Form2CommandsTest::refresh()
     QList<QList<Value>> first;
     for (int run = 0; run < 2; ++run) {
         UserInput::press(showButton ? s.form().Command12 : s.form().Command6);
-        QVERIFY(s.messages.isEmpty());
+        QVERIFY(s.boxes.told.isEmpty());
         QList<QList<Value>> figures;
         for (int row = 2; row <= 139; ++row) {
             const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
@@ -446,7 +444,7 @@ void Form2CommandsTest::refreshFailureLeavesTheProgramRunning()
         kItems,
         {{"b2", "1001"}, {"d2", "5"}, {"b3", "A7"}, {"d3", Value::error(QStringLiteral("#N/A"))}});
     UserInput::press(s.form().Command6);
-    QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
+    QCOMPARE(s.boxes.told, QStringList{message(ErrorCode::TypeMismatch)});
     QVERIFY(!Module1::ExcelApp->Visible());
     QVERIFY(s.form().isVisible());
     // Stopped at the failing row: the row before it written, the failing one not.
@@ -491,7 +489,7 @@ void Form2CommandsTest::windowFollowsVisible()
         windows += qobject_cast<SpreadsheetWindow *>(w) != nullptr;
     QCOMPARE(windows, 1);
     QVERIFY(s.form->isVisible());
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2CommandsTest::headerEdit_data()
@@ -531,7 +529,7 @@ void Form2CommandsTest::headerEdit()
     UserInput::type(f.Text4, QStringLiteral("2024/02/01"));
     UserInput::type(f.Text7, QStringLiteral("6"));
     UserInput::press(f.Command3);
-    s.messages.clear();
+    s.boxes.told.clear();
 
     const QList<QLineEdit *> boxes = {f.Text2, f.Text3, f.Text12, f.Text13};
     for (int i = 0; i < enablePresses; ++i)
@@ -541,11 +539,12 @@ void Form2CommandsTest::headerEdit()
     for (int i = 0; i < boxes.size(); ++i)
         if (!typed[i].isNull())
             UserInput::retype(boxes[i], typed[i]);
-    PromptRecorder prompts;
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith({});
 
     UserInput::press(f.Command1);
 
-    QCOMPARE(s.messages, QStringList{kEdited});
+    QCOMPARE(s.boxes.told, QStringList{kEdited});
     QCOMPARE(prompts.asked.size(), 0);
     for (QLineEdit *box : boxes)
         QVERIFY(!box->isEnabled());
@@ -595,7 +594,8 @@ void Form2CommandsTest::failedHeaderSave()
     const QByteArray before = bytesOf(s.path);
     UserInput::press(f.Command8);
     UserInput::retype(f.Text2, QStringLiteral("مخزن النور"));
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     if (failure == SaveFailure::FolderGone) {
         filePath = s.dir.filePath(QStringLiteral("away/zovil.dat"));
@@ -617,7 +617,7 @@ void Form2CommandsTest::failedHeaderSave()
     if (failure != SaveFailure::ChangedByAnotherProgram)
         QVERIFY2(isErrorMessage(prompts.asked.last(), ErrorCode::SaveFailed),
                  qPrintable(prompts.asked.last().text));
-    QVERIFY(s.messages.isEmpty()); // no success message
+    QVERIFY(s.boxes.told.isEmpty()); // no success message
     for (QLineEdit *box : {f.Text2, f.Text3, f.Text12, f.Text13})
         QVERIFY(box->isEnabled());
     QCOMPARE(f.Text2->text(), QStringLiteral("مخزن النور"));
@@ -630,13 +630,14 @@ void Form2CommandsTest::saveButton()
 {
     FileSession s;
     s.addUnsavedItem();
-    PromptRecorder prompts;
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith({});
     for (int press = 0; press < 2; ++press) {
         UserInput::press(s.form->Command4);
         QVERIFY(s.book->Saved());
         QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
     }
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
     QCOMPARE(prompts.asked.size(), 0);
 }
 
@@ -671,10 +672,10 @@ void Form2CommandsTest::journalFailureSaidFirst()
             addItem(f, QStringLiteral("3000"), QStringLiteral("ملح"));
     }
 
-    QCOMPARE(s.messages.size(), 2);
-    QVERIFY2(s.messages.first().startsWith(message(ErrorCode::JournalFailed)),
-             qPrintable(s.messages.first()));
-    QCOMPARE(s.messages.last(), kDone);
+    QCOMPARE(s.boxes.told.size(), 2);
+    QVERIFY2(s.boxes.told.first().startsWith(message(ErrorCode::JournalFailed)),
+             qPrintable(s.boxes.told.first()));
+    QCOMPARE(s.boxes.told.last(), kDone);
     QVERIFY(!s.book->Saved());
 #else
     QSKIP("no way here to make the disk refuse the journal");
@@ -712,7 +713,8 @@ void Form2CommandsTest::exitPaths()
     QVERIFY(s.window->isVisible());
     if (edited)
         s.addUnsavedItem();
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     const int exitCode = runInEventLoop([&] {
         if (windowClose)
@@ -726,7 +728,7 @@ void Form2CommandsTest::exitPaths()
     QCOMPARE(prompts.asked.size(), answers.size());
     if (!answers.isEmpty())
         QVERIFY(isSaveQuestion(prompts.asked.first()));
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
     QCOMPARE(s.form->isVisible(), !quits);
     QCOMPARE(s.window->isVisible(), !quits);
     QCOMPARE(s.onDisk(1, "b4"), changeOnDisk ? Value::number(3000) : Value());
@@ -735,7 +737,7 @@ void Form2CommandsTest::exitPaths()
         QCOMPARE(s.app.Workbooks().Count(), 1);
         QCOMPARE(s.items()->value(4, 2), Value::number(3000));
         UserInput::press(s.form->Command6);
-        QVERIFY(s.messages.isEmpty());
+        QVERIFY(s.boxes.told.isEmpty());
         UserInput::press(s.form->Command4);
         QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
     }
@@ -763,7 +765,8 @@ void Form2CommandsTest::handOver()
     if (edited)
         s.addUnsavedItem();
     QSignalSpy handedOver(s.form.get(), &Form2::handedOver);
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     UserInput::press(s.form->Command2);
 

@@ -1,5 +1,6 @@
 #include "forms/Form1.h"
 
+#include "forms/BackgroundTask.h"
 #include "forms/DesignFont.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
@@ -10,20 +11,18 @@
 #include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
-#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/Messages.h"
 #include "workbook/Module1.h"
 #include "workbook/PendingWork.h"
 #include "workbook/Settings.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 using spreadsheet::ErrorCode;
 using spreadsheet::RuntimeError;
@@ -173,29 +172,20 @@ void Form1::openWorkbook(const QString &path, const QString &password)
     // Years of movements take a moment to decrypt and read: the work runs beside the event loop,
     // and when it lasts longer than half a second the splash comes up early to say so.
     spreadsheet::Application *excel = Module1::ExcelApp;
-    using Opened = spreadsheet::Result<std::unique_ptr<spreadsheet::Workbook>>;
-    QFutureWatcher<Opened> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcher<Opened>::finished, &loop, &QEventLoop::quit);
-    QTimer notice;
-    notice.setSingleShot(true);
-    connect(&notice, &QTimer::timeout, this, [this] {
-        Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
-        show();
-    });
-    watcher.setFuture(QtConcurrent::run([path, password, excel] {
-        auto opened = spreadsheet::Workbook::open(path, password, excel);
-        // The pooled thread may outlive the program's last check, holding what the ciphers
-        // left on it (the error of a refused password, say).
-        spreadsheet::crypto::releaseThreadState();
-        return opened;
-    }));
-    notice.start(500);
-    if (!watcher.isFinished())
-        loop.exec();
-    notice.stop();
+    auto opened = BackgroundTask::run(
+        [path, password, excel] {
+            auto book = spreadsheet::Workbook::open(path, password, excel);
+            // The pooled thread may outlive the program's last check, holding what the ciphers
+            // left on it (the error of a refused password, say).
+            spreadsheet::crypto::releaseThreadState();
+            return book;
+        },
+        std::chrono::milliseconds(500),
+        [this] {
+            Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
+            show();
+        });
     Text1->clear();
-    Opened opened = watcher.future().takeResult();
     if (!opened)
         throw RuntimeError(opened.error());
     excel->Workbooks().add(std::move(opened).value());
@@ -238,8 +228,8 @@ void Form1::attachJournal(const QString &password)
     if (!leftOut.isEmpty())
         question += u'\n' + leftOut;
     const auto answer =
-        spreadsheet::Prompt::ask(nullptr, QMessageBox::Question, question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        spreadsheet::Messages::ask(nullptr, QMessageBox::Question, question,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         if (const auto restored = j->restore(); !restored)
             MessageBox::show(restored.error().message());

@@ -337,6 +337,16 @@ void Form2::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_background);
 }
 
+void Form2::commitJournal()
+{
+    spreadsheet::Workbook *book = stockBook();
+    if (!book)
+        return;
+    // Said first: the change is in the workbook, but a crash would lose it.
+    if (const spreadsheet::Status committed = book->commitJournal(); !committed)
+        MessageBox::show(committed.error().message(), this);
+}
+
 void Form2::runGuarded(const std::function<void()> &steps)
 {
     try {
@@ -436,7 +446,7 @@ void Form2::Command3_Click()
         }
         {
             // The six cells and the clears are one action: a crash halfway brings none of it
-            // back. It ends before the message, which first puts it on the disk.
+            // back. It ends before the journal is committed.
             const UserAction posting(stockBook(), StockActions::Posting);
             const int row = StockTables::nextFreeMovementRow();
             spreadsheet::Worksheet *movements = Module1::MovementsSheet;
@@ -455,6 +465,7 @@ void Form2::Command3_Click()
             Text9->setText(QString());
             Text6->setText(QString());
         }
+        commitJournal();
         MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
     });
 }
@@ -485,6 +496,7 @@ void Form2::Command10_Click()
             Text10->setText(QString());
             Text11->setText(QString());
         }
+        commitJournal();
         MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
         Frame1->hide();
     });
@@ -518,6 +530,8 @@ void Form2::Command1_Click()
             return;
         for (QLineEdit *box : {Text2, Text3, Text12, Text13})
             box->setEnabled(false);
+        // The save emptied the journal; one that could not start again is said here.
+        commitJournal();
         MessageBox::show(QStringLiteral("تم التعديل بنجاح"), this);
     });
 }

@@ -100,6 +100,9 @@ private:
     void wireHandlers();
     // Every box refuses an edit that makes its text longer than a cell holds, and says so.
     void limitBoxesToACell();
+    // Puts the workbook's journal on the disk before a success message, so that what the user
+    // is told has happened survives a crash; a journal that cannot be written is said first.
+    void commitJournal();
     // Runs a handler's steps; a run-time error shows its message and ends the handler, and the
     // program goes on with the open workbook as it is.
     void runGuarded(const std::function<void()> &steps);

@@ -1,49 +1,27 @@
 #include "forms/MessageBox.h"
 
-#include "spreadsheet/Error.h"
-#include "spreadsheet/recovery/RecoveryJournal.h"
-
 #include <QMessageBox>
-
-namespace {
-std::function<void(const QString &)> s_recorder;
-}
 
 QString MessageBox::caption()
 {
     return QStringLiteral("مخزن");
 }
 
+spreadsheet::Message MessageBox::message(const QString &text)
+{
+    spreadsheet::Message message;
+    message.caption = caption();
+    message.text = text;
+    message.textFormat = Qt::PlainText;
+    return message;
+}
+
 std::unique_ptr<QMessageBox> MessageBox::build(const QString &text, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok,
-                                             parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::Ok);
-    box->setEscapeButton(QMessageBox::Ok);
-    return box;
+    return spreadsheet::Messages::build(message(text), parent);
 }
 
 void MessageBox::show(const QString &text, QWidget *parent)
 {
-    // What the user is told has happened must survive a crash: the recovery journal reaches the
-    // disk before any message. A journal that cannot be written is said first.
-    if (const spreadsheet::Status synced = spreadsheet::recovery::RecoveryJournal::syncAll();
-        !synced) {
-        const QString warning = synced.error().message();
-        if (s_recorder)
-            s_recorder(warning);
-        else
-            build(warning, parent)->exec();
-    }
-    if (s_recorder) {
-        s_recorder(text);
-        return;
-    }
-    build(text, parent)->exec();
-}
-
-void MessageBox::setRecorder(std::function<void(const QString &)> recorder)
-{
-    s_recorder = std::move(recorder);
+    (void)spreadsheet::Messages::ask(parent, message(text));
 }

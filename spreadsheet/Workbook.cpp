@@ -5,6 +5,7 @@
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/io/DiskFile.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
@@ -256,6 +257,11 @@ void Workbook::removeObserver(CellObserver *observer)
 {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
                       m_observers.end());
+}
+
+Status Workbook::commitJournal()
+{
+    return m_journal ? m_journal->sync() : Status{};
 }
 
 void Workbook::cellChanged(Worksheet &sheet, int row, int column, const Value &before,

@@ -15,6 +15,9 @@ namespace spreadsheet {
 
 class Application;
 class CellObserver;
+namespace recovery {
+class RecoveryJournal;
+}
 namespace xlsx {
 class Package;
 }
@@ -94,6 +97,15 @@ public:
 
     void addObserver(CellObserver *observer);
     void removeObserver(CellObserver *observer);
+
+    // The recovery journal recording this workbook's changes, or null. Set by the journal as it
+    // attaches and cleared as it goes; whoever keeps the journal owns it.
+    recovery::RecoveryJournal *journal() const { return m_journal; }
+    void setJournal(recovery::RecoveryJournal *journal) { m_journal = journal; }
+    // Puts the changes recorded so far on the disk. The step before the program tells the user
+    // that something has happened: what it told must survive a crash. Nothing to do without a
+    // journal. Error: JournalFailed.
+    [[nodiscard]] Status commitJournal();
     // Counts changes; a view compares it to know whether to repaint.
     quint64 revision() const { return m_revision; }
     // Called by Worksheet::setValue.
@@ -108,6 +120,7 @@ private:
     StringPool m_strings;
     std::unique_ptr<xlsx::Package> m_package;
     std::vector<CellObserver *> m_observers;
+    recovery::RecoveryJournal *m_journal = nullptr;
     std::vector<DefinedName> m_names;
     QString m_path;
     QString m_password; // kept in memory only, to save with the same password

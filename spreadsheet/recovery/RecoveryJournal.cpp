@@ -6,8 +6,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -18,19 +16,6 @@ namespace spreadsheet::recovery {
 namespace {
 
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Open journals, for syncAll() and forWorkbook().
-struct Registry
-{
-    QMutex mutex;
-    std::vector<RecoveryJournal *> journals;
-};
-
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
 
 // SHA-256 of the file's bytes; all zeros when there is no file to read.
 QByteArray fileHash(const QString &path)
@@ -154,9 +139,7 @@ Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
     }
 
     book.addObserver(journal.get());
-    Registry &r = registry();
-    const QMutexLocker lock(&r.mutex);
-    r.journals.push_back(journal.get());
+    book.setJournal(journal.get());
     return journal;
 }
 
@@ -170,6 +153,8 @@ void RecoveryJournal::workbookSaved(Workbook &book)
 void RecoveryJournal::workbookClosing(Workbook &book)
 {
     book.removeObserver(this);
+    if (book.journal() == this)
+        book.setJournal(nullptr);
     m_book = nullptr;
     if (m_file.isOpen() && m_dirty)
         io::flushToDisk(m_file, io::Flush::Data);
@@ -177,13 +162,11 @@ void RecoveryJournal::workbookClosing(Workbook &book)
 
 RecoveryJournal::~RecoveryJournal()
 {
-    {
-        Registry &r = registry();
-        const QMutexLocker lock(&r.mutex);
-        r.journals.erase(std::remove(r.journals.begin(), r.journals.end(), this), r.journals.end());
-    }
-    if (m_book)
+    if (m_book) {
         m_book->removeObserver(this);
+        if (m_book->journal() == this)
+            m_book->setJournal(nullptr);
+    }
     if (m_file.isOpen() && m_dirty)
         io::flushToDisk(m_file, io::Flush::Data);
 }
@@ -318,30 +301,6 @@ Status RecoveryJournal::reset()
     }
     m_failure = {};
     return start(fileHash(m_book->FullName()));
-}
-
-Status RecoveryJournal::syncAll()
-{
-    Registry &r = registry();
-    const QMutexLocker lock(&r.mutex);
-    Status first;
-    for (RecoveryJournal *j : r.journals) {
-        Status s = j->sync();
-        if (!s && first.ok())
-            first = s;
-    }
-    return first;
-}
-
-RecoveryJournal *RecoveryJournal::forWorkbook(const Workbook *book)
-{
-    Registry &r = registry();
-    const QMutexLocker lock(&r.mutex);
-    for (RecoveryJournal *j : r.journals) {
-        if (j->m_book == book)
-            return j;
-    }
-    return nullptr;
 }
 
 namespace {

@@ -50,10 +50,11 @@ struct JournalInspection
 //     auto journal = RecoveryJournal::attach(*book, password);
 //     if (journal && journal.value()->pendingChanges() > 0)
 //         ask() ? journal.value()->restore() : journal.value()->setAside();
-// and before every success message: RecoveryJournal::syncAll().
+// and before every success message: book->commitJournal(), which sync()s the workbook's journal.
 //
 // Attach only while holding the workbook's WorkbookLock: a second copy of the program would
-// otherwise continue the first one's journal. The journal must be destroyed before its workbook.
+// otherwise continue the first one's journal. The journal must be destroyed before its workbook;
+// until then the workbook points to it (Workbook::journal()), but whoever attached it keeps it.
 class RecoveryJournal final : public CellObserver
 {
 public:
@@ -96,11 +97,6 @@ public:
 
     QString path() const { return m_path; }
     Workbook *workbook() const { return m_book; }
-
-    // sync() of every open journal: called before any success message is shown.
-    static Status syncAll();
-    // The journal attached to a workbook, or null.
-    static RecoveryJournal *forWorkbook(const Workbook *book);
 
     void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                      const Value &after) override;

@@ -3,7 +3,7 @@
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
-#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SaveProgressDialog.h"
 
 #include <QFileInfo>
@@ -32,15 +32,15 @@ bool SaveFlow::save(Workbook *book, QWidget *parent)
             QStringLiteral("غيّر برنامج آخر الملف «%1» منذ فتحه أو حفظه.\n"
                            "هل تريد الكتابة فوقه بالتغييرات الحالية؟ سيضيع ما كتبه البرنامج الآخر.")
                 .arg(fileName(*book));
-        if (Prompt::ask(parent, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::No) != QMessageBox::Yes)
+        if (Messages::ask(parent, QMessageBox::Warning, question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return false;
         progress.emplace(book, parent);
         status = book->saveOverwriting();
     }
     progress.reset();
     if (!status.ok()) {
-        Prompt::tell(parent, QMessageBox::Critical, status.error().message());
+        Messages::tell(parent, QMessageBox::Critical, status.error().message());
         return false;
     }
     return true;
@@ -50,7 +50,7 @@ QuitAnswer SaveFlow::askToSave(Workbook *book, QWidget *parent)
 {
     if (!book || book->Saved())
         return QuitAnswer::Proceed;
-    const auto answer = Prompt::ask(
+    const auto answer = Messages::ask(
         parent, QMessageBox::Warning,
         QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -59,9 +59,9 @@ QuitAnswer SaveFlow::askToSave(Workbook *book, QWidget *parent)
         return save(book, parent) ? QuitAnswer::Proceed : QuitAnswer::Cancel;
     case QMessageBox::Discard:
         // The user let the changes go: a later start must not offer them back.
-        if (recovery::RecoveryJournal *journal = recovery::RecoveryJournal::forWorkbook(book)) {
+        if (recovery::RecoveryJournal *journal = book->journal()) {
             if (const Status dropped = journal->reset(); !dropped)
-                Prompt::tell(parent, QMessageBox::Warning, dropped.error().message());
+                Messages::tell(parent, QMessageBox::Warning, dropped.error().message());
         }
         return QuitAnswer::Proceed;
     default:

@@ -4,7 +4,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/CellDelegate.h"
-#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SheetModel.h"
 
@@ -106,7 +106,7 @@ void SpreadsheetWindow::addSheetTab(int position)
     // editor's focus in the middle of its commit.
     connect(
         model, &SheetModel::editRefused, this,
-        [this](const QString &message) { Prompt::tell(this, QMessageBox::Critical, message); },
+        [this](const QString &message) { Messages::tell(this, QMessageBox::Critical, message); },
         Qt::QueuedConnection);
 
     m_models.push_back(model);

@@ -2,7 +2,7 @@
 // the hand-over to the main window, and every way the start can fail.
 #include "forms/Form1.h"
 #include "BookBuilder.h"
-#include "PromptRecorder.h"
+#include "MessageRecorder.h"
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
@@ -50,14 +50,11 @@ class Form1Test : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        Appearance::apply(*qApp);
-        MessageBox::setRecorder([this](const QString &text) { m_messages.append(text); });
-    }
+    void initTestCase() { Appearance::apply(*qApp); }
     void init()
     {
-        m_messages.clear();
+        m_boxes.told.clear();
+        m_boxes.answerWith({});
         m_dir = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
@@ -95,7 +92,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_splash;
-    QStringList m_messages;
+    MessageRecorder m_boxes;
 };
 
 void Form1Test::splash_data()
@@ -126,7 +123,7 @@ void Form1Test::splash()
     QCOMPARE((QStringList{f.Text1->text(), f.Text2->text(), f.Label1->text(), f.Label2->text(),
                           f.Label3->text()}),
              texts);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_boxes.told.isEmpty());
     // Handed over: the splash window hidden, the main window the only one on view.
     QVERIFY(f.isHidden());
     QVERIFY(f.mainWindow() && f.mainWindow()->isVisible());
@@ -190,9 +187,9 @@ void Form1Test::failures()
     }
     QVERIFY(!start());
     // One message: the run-time error's number and text (a detail may follow).
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().startsWith(spreadsheet::Error{error, {}}.message()),
-             qPrintable(m_messages.first()));
+    QCOMPARE(m_boxes.told.size(), 1);
+    QVERIFY2(m_boxes.told.first().startsWith(spreadsheet::Error{error, {}}.message()),
+             qPrintable(m_boxes.told.first()));
     QVERIFY(!m_splash->mainWindow());
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<Form2 *>(w), "the main window was made");
@@ -266,7 +263,8 @@ void Form1Test::restoreQuestionCountsTheWork()
         moves->Cells(5, u"b").setValue(QStringLiteral("1001"));
         QVERIFY(journal.value()->sync().ok());
     }
-    PromptRecorder prompts({QMessageBox::No});
+    MessageRecorder &prompts = m_boxes;
+    prompts.answerWith({QMessageBox::No});
     QVERIFY(start());
     QCOMPARE(prompts.asked.size(), 1);
     const QString question = prompts.asked.first().text;
@@ -297,7 +295,7 @@ void Form1Test::readOnlyFileIsTold()
     QVERIFY(m_splash->mainWindow());
     const QString told =
         spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
-    QCOMPARE(m_messages, QStringList{told});
+    QCOMPARE(m_boxes.told, QStringList{told});
     QVERIFY(told.contains(QChar(0x2066) + QFileInfo(path()).absoluteFilePath() + QChar(0x2069)));
 }
 

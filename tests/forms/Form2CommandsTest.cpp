@@ -11,6 +11,7 @@
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/Module1.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +107,7 @@ struct FileSession
     spreadsheet::Workbook *book = nullptr;
     std::unique_ptr<SpreadsheetWindow> window;
     std::unique_ptr<Form2> form;
-    QStringList messages;
+    MessageRecorder boxes;
 
     explicit FileSession(const SheetCells &items = kItems, const SheetCells &movements = kMovements)
     {
@@ -119,7 +121,6 @@ struct FileSession
         book = app.Workbooks().Open(path, 0, kPassword);
         Module1::useApplication(&app);
         Module1::bindSheets();
-        MessageBox::setRecorder([this](const QString &text) { messages.append(text); });
         window = std::make_unique<SpreadsheetWindow>(&app);
         form = std::make_unique<Form2>();
         form->Form_Load();
@@ -134,7 +135,6 @@ struct FileSession
         form.reset();
         Module1::release();
         window.reset();
-        MessageBox::setRecorder({});
     }
 
     spreadsheet::Worksheet *items() const { return book->Worksheets(1); }
@@ -149,7 +149,7 @@ struct FileSession
     void addUnsavedItem()
     {
         addItem(*form, QStringLiteral("3000"), QStringLiteral("ملح"));
-        messages.clear();
+        boxes.told.clear();
     }
 };
 
@@ -209,6 +209,8 @@ private slots:
     void failedHeaderSave_data();
     void failedHeaderSave();
     void saveButton();
+    void journalFailureSaidFirst_data();
+    void journalFailureSaidFirst();
     void exitPaths_data();
     void exitPaths();
     void handOver_data();
@@ -288,7 +290,7 @@ void Form2CommandsTest::newItem()
 
     addItem(f, code, name);
 
-    QCOMPARE(s.messages, QStringList{shown});
+    QCOMPARE(s.boxes.told, QStringList{shown});
     // Every cell that was there is still there.
     for (const CellEntry &cell : items)
         QCOMPARE(s.items()->Range(cell.address).Value(), cell.value);
@@ -331,7 +333,7 @@ void Form2CommandsTest::cancelKeepsTheBoxes()
     QCOMPARE(f.Text11->text(), QStringLiteral("ملح"));
     UserInput::press(f.Command10);
     QCOMPARE(s.items()->value(4, 2), Value::number(3000));
-    QCOMPARE(s.messages, QStringList{kDone});
+    QCOMPARE(s.boxes.told, QStringList{kDone});
 }
 
 void Form2CommandsTest::refresh_data()
@@ -413,7 +415,7 @@ void Form2CommandsTest::refresh()
     QList<QList<Value>> first;
     for (int run = 0; run < 2; ++run) {
         UserInput::press(showButton ? s.form().Command12 : s.form().Command6);
-        QVERIFY(s.messages.isEmpty());
+        QVERIFY(s.boxes.told.isEmpty());
         QList<QList<Value>> figures;
         for (int row = 2; row <= 139; ++row) {
             const QList<Value> got = {s.items()->value(row, 4), s.items()->value(row, 5),
@@ -442,7 +444,7 @@ void Form2CommandsTest::refreshFailureLeavesTheProgramRunning()
         kItems,
         {{"b2", "1001"}, {"d2", "5"}, {"b3", "A7"}, {"d3", Value::error(QStringLiteral("#N/A"))}});
     UserInput::press(s.form().Command6);
-    QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
+    QCOMPARE(s.boxes.told, QStringList{message(ErrorCode::TypeMismatch)});
     QVERIFY(!Module1::ExcelApp->Visible());
     QVERIFY(s.form().isVisible());
     // Stopped at the failing row: the row before it written, the failing one not.
@@ -487,7 +489,7 @@ void Form2CommandsTest::windowFollowsVisible()
         windows += qobject_cast<SpreadsheetWindow *>(w) != nullptr;
     QCOMPARE(windows, 1);
     QVERIFY(s.form->isVisible());
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2CommandsTest::headerEdit_data()
@@ -527,7 +529,7 @@ void Form2CommandsTest::headerEdit()
     UserInput::type(f.Text4, QStringLiteral("2024/02/01"));
     UserInput::type(f.Text7, QStringLiteral("6"));
     UserInput::press(f.Command3);
-    s.messages.clear();
+    s.boxes.told.clear();
 
     const QList<QLineEdit *> boxes = {f.Text2, f.Text3, f.Text12, f.Text13};
     for (int i = 0; i < enablePresses; ++i)
@@ -537,11 +539,12 @@ void Form2CommandsTest::headerEdit()
     for (int i = 0; i < boxes.size(); ++i)
         if (!typed[i].isNull())
             UserInput::retype(boxes[i], typed[i]);
-    PromptRecorder prompts;
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith({});
 
     UserInput::press(f.Command1);
 
-    QCOMPARE(s.messages, QStringList{kEdited});
+    QCOMPARE(s.boxes.told, QStringList{kEdited});
     QCOMPARE(prompts.asked.size(), 0);
     for (QLineEdit *box : boxes)
         QVERIFY(!box->isEnabled());
@@ -591,7 +594,8 @@ void Form2CommandsTest::failedHeaderSave()
     const QByteArray before = bytesOf(s.path);
     UserInput::press(f.Command8);
     UserInput::retype(f.Text2, QStringLiteral("مخزن النور"));
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     if (failure == SaveFailure::FolderGone) {
         filePath = s.dir.filePath(QStringLiteral("away/zovil.dat"));
@@ -613,7 +617,7 @@ void Form2CommandsTest::failedHeaderSave()
     if (failure != SaveFailure::ChangedByAnotherProgram)
         QVERIFY2(isErrorMessage(prompts.asked.last(), ErrorCode::SaveFailed),
                  qPrintable(prompts.asked.last().text));
-    QVERIFY(s.messages.isEmpty()); // no success message
+    QVERIFY(s.boxes.told.isEmpty()); // no success message
     for (QLineEdit *box : {f.Text2, f.Text3, f.Text12, f.Text13})
         QVERIFY(box->isEnabled());
     QCOMPARE(f.Text2->text(), QStringLiteral("مخزن النور"));
@@ -626,14 +630,56 @@ void Form2CommandsTest::saveButton()
 {
     FileSession s;
     s.addUnsavedItem();
-    PromptRecorder prompts;
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith({});
     for (int press = 0; press < 2; ++press) {
         UserInput::press(s.form->Command4);
         QVERIFY(s.book->Saved());
         QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
     }
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
     QCOMPARE(prompts.asked.size(), 0);
+}
+
+void Form2CommandsTest::journalFailureSaidFirst_data()
+{
+    QTest::addColumn<bool>("posting"); // rather than a new item
+
+    QTest::newRow("posting") << true;
+    QTest::newRow("new item") << false;
+}
+
+// A journal the disk no longer takes is said before the success message, which still comes: the
+// change is in the workbook, only a crash would lose it.
+void Form2CommandsTest::journalFailureSaidFirst()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, posting);
+
+    FileSession s;
+    Form2 &f = *s.form;
+    auto journal = spreadsheet::recovery::RecoveryJournal::attach(*s.book, kPassword);
+    QVERIFY(journal);
+    if (posting) {
+        UserInput::type(f.Text4, QStringLiteral("2024/02/01"));
+        UserInput::type(f.Text7, QStringLiteral("6"));
+    }
+    {
+        WriteLimit full(rlim_t(QFileInfo(journal.value()->path()).size()));
+        if (posting)
+            UserInput::press(f.Command3);
+        else
+            addItem(f, QStringLiteral("3000"), QStringLiteral("ملح"));
+    }
+
+    QCOMPARE(s.boxes.told.size(), 2);
+    QVERIFY2(s.boxes.told.first().startsWith(message(ErrorCode::JournalFailed)),
+             qPrintable(s.boxes.told.first()));
+    QCOMPARE(s.boxes.told.last(), kDone);
+    QVERIFY(!s.book->Saved());
+#else
+    QSKIP("no way here to make the disk refuse the journal");
+#endif
 }
 
 void Form2CommandsTest::exitPaths_data()
@@ -667,7 +713,8 @@ void Form2CommandsTest::exitPaths()
     QVERIFY(s.window->isVisible());
     if (edited)
         s.addUnsavedItem();
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     const int exitCode = runInEventLoop([&] {
         if (windowClose)
@@ -681,7 +728,7 @@ void Form2CommandsTest::exitPaths()
     QCOMPARE(prompts.asked.size(), answers.size());
     if (!answers.isEmpty())
         QVERIFY(isSaveQuestion(prompts.asked.first()));
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
     QCOMPARE(s.form->isVisible(), !quits);
     QCOMPARE(s.window->isVisible(), !quits);
     QCOMPARE(s.onDisk(1, "b4"), changeOnDisk ? Value::number(3000) : Value());
@@ -690,7 +737,7 @@ void Form2CommandsTest::exitPaths()
         QCOMPARE(s.app.Workbooks().Count(), 1);
         QCOMPARE(s.items()->value(4, 2), Value::number(3000));
         UserInput::press(s.form->Command6);
-        QVERIFY(s.messages.isEmpty());
+        QVERIFY(s.boxes.told.isEmpty());
         UserInput::press(s.form->Command4);
         QCOMPARE(s.onDisk(1, "b4"), Value::number(3000));
     }
@@ -718,7 +765,8 @@ void Form2CommandsTest::handOver()
     if (edited)
         s.addUnsavedItem();
     QSignalSpy handedOver(s.form.get(), &Form2::handedOver);
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder &prompts = s.boxes;
+    prompts.answerWith(buttons(answers));
 
     UserInput::press(s.form->Command2);
 

@@ -380,6 +380,11 @@ void Form2LayoutTest::messageBox()
     QCOMPARE(buttons.first()->text().remove(QLatin1Char('&')), QStringLiteral("موافق"));
     QCOMPARE(box->text(), QStringLiteral("تمت العملية بنجاح"));
     QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(box->windowTitle(), QStringLiteral("مخزن"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->defaultButton(), buttons.first());
+    QCOMPARE(box->escapeButton(), buttons.first());
 }
 
 QTEST_MAIN(Form2LayoutTest)

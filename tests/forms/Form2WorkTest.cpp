@@ -119,7 +119,7 @@ void Form2WorkTest::load()
     QCOMPARE(boxes(f), (QStringList{"", "1001", "", "", "", "", ""}));
     QVERIFY(s.selectionWrites.isEmpty());
     QVERIFY(s.items()->value(2, 11).isEmpty());
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2WorkTest::typingSelectsAfterEveryKey()
@@ -134,7 +134,7 @@ void Form2WorkTest::typingSelectsAfterEveryKey()
     QCOMPARE(f.Text6->text(), QStringLiteral("7"));
     QCOMPARE(f.Text9->text(), QStringLiteral("7"));
     QCOMPARE(f.Text5->text(), QStringLiteral("سكر"));
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2WorkTest::picking_data()
@@ -188,7 +188,7 @@ void Form2WorkTest::picking()
     QCOMPARE(f.Text5->text(), name);
     QCOMPARE(f.Text6->text(), balance);
     QCOMPARE(f.Text9->text(), balance);
-    QCOMPARE(s.messages, shown);
+    QCOMPARE(s.boxes.told, shown);
     QVERIFY(f.isVisible());
 }
 
@@ -209,7 +209,7 @@ void Form2WorkTest::typingPassesOverFailuresPickingReportsThem()
     QCOMPARE(texts(s.selectionWrites), (QStringList{"8", "80"}));
     QCOMPARE(f.Text6->text(), QStringLiteral("5"));
     QCOMPARE(f.Text5->text(), QStringLiteral("ملح"));
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
     // Picked from the list, the same failure is reported and the handler stops; the item on
     // view before (1001, sugar) leaves neither its name nor its figures beside the new code,
     // where a posting would write them.
@@ -217,7 +217,7 @@ void Form2WorkTest::typingPassesOverFailuresPickingReportsThem()
     QCOMPARE(f.Text5->text(), QStringLiteral("سكر"));
     UserInput::type(f.Text7, QStringLiteral("2"));
     QVERIFY(UserInput::pick(f.Combo1, 4));
-    QCOMPARE(s.messages, QStringList{message(ErrorCode::TypeMismatch)});
+    QCOMPARE(s.boxes.told, QStringList{message(ErrorCode::TypeMismatch)});
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("80"));
     QCOMPARE(f.Text5->text(), QString());
     QCOMPARE(f.Text6->text(), QString());
@@ -328,7 +328,7 @@ void Form2WorkTest::figures()
     UserInput::type(f.Text8, outgoing);
     QCOMPARE(f.Text6->text(), balance);
     QCOMPARE(f.Text9->text(), after);
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2WorkTest::names_data()
@@ -361,7 +361,7 @@ void Form2WorkTest::names()
         UserInput::retype(f.Combo1, code);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
     QCOMPARE(f.Text5->text(), name);
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.boxes.told.isEmpty());
 }
 
 void Form2WorkTest::posting_data()
@@ -417,11 +417,11 @@ void Form2WorkTest::posting()
     const QStringList before = boxes(f);
     const int lastRow = s.movements()->lastRow();
     const quint64 revision = s.book()->revision();
-    s.messages.clear();
+    s.boxes.told.clear();
 
     UserInput::press(f.Command3);
 
-    QCOMPARE(s.messages, shown);
+    QCOMPARE(s.boxes.told, shown);
     if (row == 0) {
         QCOMPARE(boxes(f), before);
         QCOMPARE(s.book()->revision(), revision);
@@ -450,7 +450,7 @@ void Form2WorkTest::secondPressRefused()
     QCOMPARE(s.text(s.movements(), QStringLiteral("b2")), QStringLiteral("1001"));
     QVERIFY(s.movements()->value(2, 3).isEmpty());
     UserInput::press(f.Command3);
-    QCOMPARE(s.messages, (QStringList{kDone, kMissingData}));
+    QCOMPARE(s.boxes.told, (QStringList{kDone, kMissingData}));
     QCOMPARE(s.movements()->lastRow(), 2);
 }
 
@@ -461,7 +461,7 @@ void Form2WorkTest::overflowLeavesTheProgramRunning()
     const quint64 revision = s.book()->revision();
     UserInput::type(f.Text7, QStringLiteral("1e308"));
     UserInput::retype(f.Text6, QStringLiteral("1e308"));
-    QCOMPARE(s.messages, QStringList{message(ErrorCode::Overflow)});
+    QCOMPARE(s.boxes.told, QStringList{message(ErrorCode::Overflow)});
     // The failed step wrote nothing: the balance after keeps its last value.
     QCOMPARE(f.Text9->text(), QStringLiteral("1E+308"));
     QCOMPARE(s.book()->revision(), revision);
@@ -470,7 +470,7 @@ void Form2WorkTest::overflowLeavesTheProgramRunning()
     QCOMPARE(f.Text9->text(), QStringLiteral("1E+308"));
     UserInput::type(f.Text4, QStringLiteral("2024/01/05"));
     UserInput::press(f.Command3);
-    QCOMPARE(s.messages.last(), kDone);
+    QCOMPARE(s.boxes.told.last(), kDone);
     QCOMPARE(s.text(s.movements(), QStringLiteral("d3")), QStringLiteral("1"));
 }
 
@@ -514,7 +514,7 @@ void Form2WorkTest::longPastes()
     QCoreApplication::processEvents();
 
     QCOMPARE(edit->text(), taken ? pasted : before);
-    QCOMPARE(s.messages, taken ? QStringList() : QStringList{message(ErrorCode::TextTooLong)});
+    QCOMPARE(s.boxes.told, taken ? QStringList() : QStringList{message(ErrorCode::TextTooLong)});
 }
 
 QTEST_MAIN(Form2WorkTest)

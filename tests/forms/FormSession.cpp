@@ -2,7 +2,6 @@
 
 #include "BookBuilder.h"
 #include "forms/Form2.h"
-#include "forms/MessageBox.h"
 #include "workbook/Module1.h"
 
 #include <QTest>
@@ -13,7 +12,6 @@ FormSession::FormSession(const SheetCells &items, const SheetCells &movements)
     m_book = m_app->Workbooks().add(BookBuilder::make({items, movements}));
     Module1::useApplication(m_app.get());
     Module1::bindSheets();
-    MessageBox::setRecorder([this](const QString &text) { messages.append(text); });
     m_form = std::make_unique<Form2>();
     m_form->Form_Load();
     m_form->show();
@@ -27,7 +25,6 @@ FormSession::~FormSession()
 {
     m_book->removeObserver(this);
     m_form.reset();
-    MessageBox::setRecorder({});
     Module1::release();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellEntry.h"
+#include "MessageRecorder.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/CellObserver.h"
 
@@ -24,7 +25,7 @@ public:
     // The default text of a cell.
     QString text(spreadsheet::Worksheet *sheet, const QString &address) const;
 
-    QStringList messages;
+    MessageRecorder boxes; // from before the window loads until after it goes
     QList<spreadsheet::Value> selectionWrites;
 
     void cellChanged(spreadsheet::Worksheet &sheet, int row, int column,

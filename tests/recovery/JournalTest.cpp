@@ -73,7 +73,7 @@ protected:
         auto book = openBook();
         auto journal = attach(*book);
         changes(*book);
-        ASSERT_TRUE(RecoveryJournal::syncAll().ok());
+        ASSERT_TRUE(book->commitJournal().ok());
     }
 
     QString journalPath() const { return RecoveryJournal::journalPath(m_path); }
@@ -407,7 +407,7 @@ TEST_F(JournalTest, SaveThenResetEmptiesIt)
     EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).state, JournalState::Clean);
 
     book->Worksheets(1)->setValue(4, 4, Value::number(4));
-    ASSERT_TRUE(RecoveryJournal::syncAll().ok());
+    ASSERT_TRUE(book->commitJournal().ok());
     EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).changes, 1);
 }
 
@@ -482,16 +482,17 @@ TEST_F(JournalTest, HoldsNoPlainText)
     EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).changes, 2);
 }
 
-TEST_F(JournalTest, OpenJournalsAreFoundAndSynced)
+TEST_F(JournalTest, TheWorkbookKnowsItsJournal)
 {
     auto book = openBook();
     {
         auto journal = attach(*book);
-        EXPECT_EQ(RecoveryJournal::forWorkbook(book.get()), journal.get());
+        EXPECT_EQ(book->journal(), journal.get());
         book->Worksheets(2)->setValue(1, 1, Value::boolean(true));
-        EXPECT_TRUE(RecoveryJournal::syncAll().ok());
+        EXPECT_TRUE(book->commitJournal().ok());
     }
-    EXPECT_EQ(RecoveryJournal::forWorkbook(book.get()), nullptr);
+    EXPECT_EQ(book->journal(), nullptr);
+    EXPECT_TRUE(book->commitJournal().ok()); // no journal: nothing to put on the disk
     book->Worksheets(2)->setValue(1, 2, Value::boolean(true)); // no journal: nothing recorded
     EXPECT_EQ(RecoveryJournal::inspect(m_path, Password).changes, 1);
 }

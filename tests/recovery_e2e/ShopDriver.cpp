@@ -6,7 +6,7 @@
 #include "forms/Form1.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
-#include "spreadsheet/ui/Prompt.h"
+#include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/Module1.h"
 
@@ -15,18 +15,19 @@
 
 ShopDriver::ShopDriver(const QString &folder) : m_folder(folder)
 {
-    MessageBox::setRecorder([this](const QString &text) {
-        if (onMessage)
-            onMessage(text);
-    });
-    spreadsheet::Prompt::setAnswerer([this](const spreadsheet::PromptRequest &request) {
+    spreadsheet::Messages::setAnswerer([this](const spreadsheet::Message &message) {
+        if (message.caption == MessageBox::caption()) {
+            if (onMessage)
+                onMessage(message.text);
+            return QMessageBox::Ok;
+        }
         if (onPrompt)
-            onPrompt(request.text);
+            onPrompt(message.text);
         for (const auto button : {QMessageBox::Yes, QMessageBox::Save, QMessageBox::Ok}) {
-            if (request.buttons.testFlag(button))
+            if (message.buttons.testFlag(button))
                 return button;
         }
-        return request.defaultButton;
+        return message.defaultButton;
     });
     Module1::useApplication(&m_excel);
     m_sheetWindow = std::make_unique<spreadsheet::SpreadsheetWindow>(&m_excel);
@@ -37,8 +38,7 @@ ShopDriver::~ShopDriver()
     m_splash.reset();
     Module1::release();
     m_sheetWindow.reset();
-    spreadsheet::Prompt::setAnswerer({});
-    MessageBox::setRecorder({});
+    spreadsheet::Messages::setAnswerer({});
 }
 
 bool ShopDriver::start()

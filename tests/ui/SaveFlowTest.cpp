@@ -98,7 +98,7 @@ void SaveFlowTest::ctrlSSaves()
 
     Setup s;
     QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
-    PromptRecorder prompts;
+    MessageRecorder prompts;
     QTableView *view = s.window->view(1);
     const QModelIndex a1 = view->model()->index(0, 0);
     view->setCurrentIndex(a1);
@@ -143,7 +143,7 @@ void SaveFlowTest::lastWindowClose()
     s.window->setLastWindow(true);
     if (edited)
         s.edit();
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder prompts(buttons(answers));
     QSignalSpy confirmed(s.window.get(), &SpreadsheetWindow::quitConfirmed);
 
     // The close runs inside the application's event loop. A window that ends the process makes
@@ -190,7 +190,7 @@ void SaveFlowTest::changedOnDisk()
         QVERIFY(other.value()->Save().ok());
     }
     s.edit();
-    PromptRecorder prompts({QMessageBox::StandardButton(answer)});
+    MessageRecorder prompts({QMessageBox::StandardButton(answer)});
 
     const bool saved = s.window->save();
 
@@ -222,7 +222,7 @@ void SaveFlowTest::failedSaveKeepsChanges()
         QVERIFY(QDir().mkpath(s.path));
     s.edit();
     // The file is no longer the one read, so the overwrite question comes first.
-    PromptRecorder prompts({QMessageBox::Yes, QMessageBox::Ok});
+    MessageRecorder prompts({QMessageBox::Yes, QMessageBox::Ok});
 
     QVERIFY(!s.window->save());
 
@@ -264,7 +264,7 @@ void SaveFlowTest::quit()
         s.edit();
     if (saveFails)
         QVERIFY(QDir(s.folder).removeRecursively());
-    PromptRecorder prompts(buttons(answers));
+    MessageRecorder prompts(buttons(answers));
     QSignalSpy confirmedSpy(&controller, &QuitController::quitConfirmed);
     QSignalSpy cancelledSpy(&controller, &QuitController::quitCancelled);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PromptRecorder.h"
+#include "MessageRecorder.h"
 #include "spreadsheet/Error.h"
 
 #include <QList>
@@ -17,19 +17,19 @@ inline QList<QMessageBox::StandardButton> buttons(const QList<int> &list)
     return out;
 }
 
-inline bool isSaveQuestion(const spreadsheet::PromptRequest &r)
+inline bool isSaveQuestion(const spreadsheet::Message &r)
 {
     return r.buttons == (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel) &&
            r.text.contains(QStringLiteral("هل تريد حفظ التغييرات التي أجريتها على المصنف؟"));
 }
 
-inline bool isOverwriteQuestion(const spreadsheet::PromptRequest &r)
+inline bool isOverwriteQuestion(const spreadsheet::Message &r)
 {
     return r.buttons == (QMessageBox::Yes | QMessageBox::No) && r.defaultButton == QMessageBox::No;
 }
 
 // The run-time error message: its number and text first, a detail (a path, an OS message) after.
-inline bool isErrorMessage(const spreadsheet::PromptRequest &r, spreadsheet::ErrorCode code)
+inline bool isErrorMessage(const spreadsheet::Message &r, spreadsheet::ErrorCode code)
 {
     return r.icon == QMessageBox::Critical && r.buttons == QMessageBox::Ok &&
            r.text.startsWith(spreadsheet::Error{code, {}}.message());

@@ -1,4 +1,4 @@
-#include "PromptRecorder.h"
+#include "MessageRecorder.h"
 
 #include "spreadsheet/Application.h"
 #include "spreadsheet/CellAddress.h"
@@ -264,7 +264,7 @@ void SpreadsheetWindowTest::longText()
     Setup s;
     s.sheet(1)->setValue(1, 1, Value::text("قديم"));
     s.open();
-    PromptRecorder prompts;
+    MessageRecorder prompts;
     const QString text(length, QChar(u'ن'));
     typeInto(s.window->view(1), s.model()->index(0, 0), text);
     QCoreApplication::processEvents();
@@ -376,7 +376,7 @@ void SpreadsheetWindowTest::closeOnlyHides()
     s.open();
     if (unsaved)
         s.sheet(1)->setValue(1, 1, Value::number(1));
-    PromptRecorder prompts;
+    MessageRecorder prompts;
     QSignalSpy quit(s.window.get(), &SpreadsheetWindow::quitConfirmed);
 
     QVERIFY(s.window->close());

@@ -34,7 +34,8 @@ void ChunkQueue::finish(Status status)
     {
         std::lock_guard lock(m_mutex);
         m_finished = true;
-        m_status = std::move(status);
+        if (m_status)
+            m_status = std::move(status);
     }
     m_changed.notify_all();
 }
@@ -59,11 +60,13 @@ void ChunkQueue::release(QByteArray *used)
     m_changed.notify_all();
 }
 
-void ChunkQueue::abort()
+void ChunkQueue::abort(Status status)
 {
     {
         std::lock_guard lock(m_mutex);
         m_aborted = true;
+        if (m_status)
+            m_status = std::move(status);
     }
     m_changed.notify_all();
 }

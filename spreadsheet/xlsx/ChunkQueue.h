@@ -12,7 +12,7 @@ namespace spreadsheet::xlsx {
 
 // Hands byte chunks from a producer thread to a consumer through a fixed set of buffers that go
 // round and round: inflating and parsing (or generating and deflating) overlap, and no fresh
-// memory is touched per chunk.
+// memory is touched per chunk. ChunkPipeline puts one between a thread and its caller.
 class ChunkQueue
 {
 public:
@@ -28,9 +28,10 @@ public:
     // Consumer: the next filled buffer, or nullptr at the end (see status()).
     QByteArray *pop();
     void release(QByteArray *used);
-    // The consumer stops early; a waiting producer returns.
-    void abort();
+    // The consumer stops early (a failed status says why); a waiting producer returns.
+    void abort(Status status = {});
 
+    // The first failure given to finish() or abort(), if any.
     Status status() const;
 
 private:

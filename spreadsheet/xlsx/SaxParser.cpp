@@ -183,8 +183,14 @@ bool SaxParser::converted() const
 
 void SaxParser::fail(const QString &detail)
 {
+    fail(m_status ? Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": ") + detail)
+                  : Status());
+}
+
+void SaxParser::fail(Status status)
+{
     if (m_status)
-        m_status = Status(ErrorCode::DamagedFile, m_partName + QLatin1String(": ") + detail);
+        m_status = std::move(status);
     if (m_context && !m_reading)
         xmlStopParser(m_context);
 }

@@ -37,7 +37,7 @@ public:
     class Attributes
     {
     public:
-        Attributes(int count, const unsigned char **data) : m_count(count), m_data(data) {}
+        Attributes(int count, const unsigned char *const *data) : m_count(count), m_data(data) {}
         int count() const { return m_count; }
         std::string_view local(int i) const { return view(m_data[5 * i]); }
         std::string_view prefix(int i) const { return view(m_data[5 * i + 1]); }
@@ -56,14 +56,14 @@ public:
             return s ? std::string_view(reinterpret_cast<const char *>(s)) : std::string_view();
         }
         int m_count;
-        const unsigned char **m_data;
+        const unsigned char *const *m_data;
     };
 
     // Namespace declarations of a start tag: prefix (empty for the default) and URI pairs.
     class Namespaces
     {
     public:
-        Namespaces(int count, const unsigned char **data) : m_count(count), m_data(data) {}
+        Namespaces(int count, const unsigned char *const *data) : m_count(count), m_data(data) {}
         int count() const { return m_count; }
         std::string_view prefix(int i) const { return view(m_data[2 * i]); }
         std::string_view uri(int i) const { return view(m_data[2 * i + 1]); }
@@ -74,7 +74,7 @@ public:
             return s ? std::string_view(reinterpret_cast<const char *>(s)) : std::string_view();
         }
         int m_count;
-        const unsigned char **m_data;
+        const unsigned char *const *m_data;
     };
 
     // Hands the parser up to `capacity` bytes: their count, 0 at the end, -1 on failure.
@@ -119,6 +119,8 @@ protected:
     bool converted() const;
     // Stops parsing; the part counts as damaged.
     void fail(const QString &detail);
+    // Stops parsing with a failure of the handler's own making (the first failure stays).
+    void fail(Status status);
     // Stops parsing on purpose (take unparsed() first: the parser lets go of its buffer):
     // parse() returns what was found so far and may be called again for a new document.
     void stop();

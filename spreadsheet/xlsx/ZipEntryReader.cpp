@@ -1,8 +1,9 @@
 #include "spreadsheet/xlsx/ZipEntryReader.h"
 
-#include "spreadsheet/xlsx/ChunkQueue.h"
+#include "spreadsheet/xlsx/ChunkPipeline.h"
 #include "spreadsheet/xlsx/ZipArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zip.h>
 
@@ -32,29 +33,19 @@ ZipEntryReader::ZipEntryReader(const ZipArchive &archive, int index)
     }
     if (m_declared < kThreadedSize)
         return;
-    m_queue = std::make_unique<ChunkQueue>(4);
-    m_inflater = std::thread([this] {
-        Status status;
-        while (QByteArray *chunk = m_queue->acquire()) {
-            chunk->resize(kChunk);
-            const qsizetype n = inflate(chunk->data(), kChunk, status);
-            if (n <= 0) {
-                m_queue->release(chunk);
-                break;
-            }
-            chunk->resize(n);
-            m_queue->push(chunk);
-        }
-        m_queue->finish(status);
-    });
+    m_inflater = ChunkPipeline::producing(
+        [this](QByteArray &chunk, Status &status) {
+            chunk.resize(kChunk);
+            const qsizetype n = inflate(chunk.data(), kChunk, status);
+            chunk.resize(std::max<qsizetype>(n, 0));
+            return n > 0;
+        },
+        ErrorCode::DamagedFile, archive.name(index));
 }
 
 ZipEntryReader::~ZipEntryReader()
 {
-    if (m_queue)
-        m_queue->abort();
-    if (m_inflater.joinable())
-        m_inflater.join();
+    m_inflater.reset(); // before the file it reads goes
     if (m_file)
         zip_fclose(m_file);
 }
@@ -86,19 +77,19 @@ qsizetype ZipEntryReader::read(char *buffer, qsizetype capacity)
         return -1;
     if (m_done || capacity <= 0)
         return 0;
-    if (!m_queue) {
+    if (!m_inflater) {
         const qsizetype n = inflate(buffer, capacity, m_status);
         m_done = n == 0;
         return n;
     }
     while (!m_chunk || m_position >= m_chunk->size()) {
         if (m_chunk)
-            m_queue->release(m_chunk);
-        m_chunk = m_queue->pop();
+            m_inflater->release(m_chunk);
+        m_chunk = m_inflater->pop();
         m_position = 0;
         if (!m_chunk) {
             m_done = true;
-            m_status = m_queue->status();
+            m_status = m_inflater->status();
             return m_status ? 0 : -1;
         }
     }

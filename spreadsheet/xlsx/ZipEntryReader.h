@@ -4,13 +4,12 @@
 
 #include <QByteArray>
 #include <memory>
-#include <thread>
 
 struct zip_file;
 
 namespace spreadsheet::xlsx {
 
-class ChunkQueue;
+class ChunkPipeline;
 class ZipArchive;
 
 // The inflated bytes of one zip entry, read on demand. For a big entry a second thread inflates
@@ -37,8 +36,7 @@ private:
     qint64 m_total = 0; // bytes inflated so far
     zip_file *m_file = nullptr;
     Status m_status;
-    std::unique_ptr<ChunkQueue> m_queue;
-    std::thread m_inflater;
+    std::unique_ptr<ChunkPipeline> m_inflater;
     QByteArray *m_chunk = nullptr; // being handed out
     qsizetype m_position = 0;
     bool m_done = false;

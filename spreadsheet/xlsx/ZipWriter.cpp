@@ -1,10 +1,9 @@
 #include "spreadsheet/xlsx/ZipWriter.h"
 
-#include "spreadsheet/xlsx/ChunkQueue.h"
+#include "spreadsheet/xlsx/ChunkPipeline.h"
 
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <zip.h>
 
 namespace spreadsheet::xlsx {
@@ -26,18 +25,19 @@ Status failed(const QString &what)
 
 struct ZipWriter::Stream
 {
+    QString name;
     ProducerFactory factory;
     const Tick *tick = nullptr;
     bool threaded = false;
     qint64 sizeHint = 0;
     Producer producer;
-    std::unique_ptr<ChunkQueue> queue;
-    std::thread thread;
-    QByteArray own;                // the current piece when not threaded
-    QByteArray *current = nullptr; // the piece being handed out
+    std::unique_ptr<ChunkPipeline> pipeline; // when threaded
+    QByteArray own;                          // the current piece when not threaded
+    QByteArray *current = nullptr;           // the piece being handed out
     qsizetype position = 0;
     bool done = false;
     bool exhausted = false; // the producer said it has no more
+    Status failure;         // why the entry could not be completed
     zip_error_t error;
 
     Stream() { zip_error_init(&error); }
@@ -55,37 +55,20 @@ struct ZipWriter::Stream
         exhausted = false;
         position = 0;
         current = nullptr;
-        if (!threaded)
-            return;
-        queue = std::make_unique<ChunkQueue>(4);
-        thread = std::thread([this] {
-            Status status;
-            try {
-                bool more = true;
-                while (more) {
-                    QByteArray *piece = queue->acquire();
-                    if (!piece)
-                        break;
-                    more = producer(*piece);
-                    if (piece->isEmpty())
-                        queue->release(piece);
-                    else
-                        queue->push(piece);
-                }
-            } catch (const std::exception &e) {
-                status = failed(QString::fromUtf8(e.what()));
-            }
-            queue->finish(status);
-        });
+        if (threaded) {
+            pipeline = ChunkPipeline::producing(
+                [this](QByteArray &piece, Status &) { return producer(piece); },
+                ErrorCode::SaveFailed, name);
+        }
     }
 
-    void stop()
+    void stop() { pipeline.reset(); }
+
+    void fail(Status why, int zipError)
     {
-        if (queue)
-            queue->abort();
-        if (thread.joinable())
-            thread.join();
-        queue.reset();
+        failure = std::move(why);
+        zip_error_set(&error, zipError, 0);
+        done = true;
     }
 
     // Moves to a piece with bytes left; false at the end of the entry.
@@ -95,14 +78,14 @@ struct ZipWriter::Stream
             if (done)
                 return false;
             position = 0;
-            if (threaded) {
+            if (pipeline) {
                 if (current)
-                    queue->release(current);
-                current = queue->pop();
+                    pipeline->release(current);
+                current = pipeline->pop();
                 if (!current) {
                     done = true;
-                    if (!queue->status())
-                        zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                    if (Status s = pipeline->status(); !s)
+                        fail(std::move(s), ZIP_ER_INTERNAL);
                     return false;
                 }
                 continue;
@@ -114,9 +97,8 @@ struct ZipWriter::Stream
             own.resize(0);
             try {
                 exhausted = !producer(own);
-            } catch (const std::exception &) {
-                zip_error_set(&error, ZIP_ER_MEMORY, 0);
-                done = true;
+            } catch (...) {
+                fail(ChunkPipeline::caught(ErrorCode::SaveFailed, name), ZIP_ER_MEMORY);
                 return false;
             }
             current = &own;
@@ -184,6 +166,7 @@ Status ZipWriter::add(const QString &name, ProducerFactory factory, qint64 sizeH
     if (!m_status)
         return m_status;
     auto stream = std::make_unique<Stream>();
+    stream->name = name;
     stream->factory = std::move(factory);
     stream->threaded = threaded;
     stream->sizeHint = sizeHint < kZip64Size ? sizeHint : 0;
@@ -256,6 +239,10 @@ Result<QByteArray> ZipWriter::finish()
         return m_status.error();
     const int closed = zip_close(m_zip);
     if (closed != 0) {
+        for (const auto &stream : m_streams) {
+            if (!stream->failure) // says more than libzip's code for it
+                return stream->failure.error();
+        }
         const QString why = QString::fromUtf8(zip_strerror(m_zip));
         return Error{ErrorCode::SaveFailed, why};
     }

@@ -38,6 +38,7 @@ constexpr ErrorEntry kErrors[] = {
     {ErrorCode::DuplicateCode, 1004, "كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء"},
     {ErrorCode::ReadOnlyFile, 75,
      "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
+    {ErrorCode::OutOfMemory, 7, "الذاكرة غير كافية لإتمام العملية"},
 };
 
 // One row for every code, in the order of the enum, so that a code is its row's index; a new

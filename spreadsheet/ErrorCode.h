@@ -31,10 +31,11 @@ enum class ErrorCode
     JournalFailed,    // the recovery journal beside the workbook could not be written
     DuplicateCode,    // a new item's code matches the code of an item in the table
     ReadOnlyFile,     // the workbook file or its folder cannot be written: no save will go through
+    OutOfMemory,      // the memory ran out while the workbook was read
 };
 
 // How many codes there are: the message table holds one row for each, in this order.
-inline constexpr int kErrorCodeCount = int(ErrorCode::ReadOnlyFile) + 1;
+inline constexpr int kErrorCodeCount = int(ErrorCode::OutOfMemory) + 1;
 
 // The number that the run-time error message shows for a code.
 int errorNumber(ErrorCode code);

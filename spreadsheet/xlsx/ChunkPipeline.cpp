@@ -103,7 +103,9 @@ Status ChunkPipeline::caught(ErrorCode failure, const QString &what) noexcept
         try {
             throw;
         } catch (const std::bad_alloc &) {
-            return Status(failure, detail(QStringLiteral("out of memory")));
+            // A failed save keeps its own code: its message says the old file is untouched.
+            return Status(failure == ErrorCode::SaveFailed ? failure : ErrorCode::OutOfMemory,
+                          detail(QStringLiteral("out of memory")));
         } catch (const std::exception &e) {
             return Status(failure, detail(QString::fromUtf8(e.what())));
         } catch (...) {

@@ -79,7 +79,7 @@ TEST(ChunkPipeline, ProducerThatThrowsEndsInAFailedStatusAfterItsChunks)
     const Drained d = drain(*pipeline);
     EXPECT_EQ(d.chunks.size(), 3u);
     ASSERT_FALSE(d.status.ok());
-    EXPECT_EQ(int(d.status.error().code), int(ErrorCode::DamagedFile));
+    EXPECT_EQ(int(d.status.error().code), int(ErrorCode::OutOfMemory));
     EXPECT_EQ(d.status.error().detail, QStringLiteral("xl/worksheets/sheet1.xml: out of memory"));
 }
 
@@ -97,6 +97,12 @@ TEST(ChunkPipeline, ProducerExceptionsOfAnyKindAreReported)
                                         ErrorCode::SaveFailed, QStringLiteral("entry"));
     EXPECT_EQ(drain(*pipeline).status.error().detail,
               QStringLiteral("entry: unexpected exception"));
+
+    // A save that runs out of memory is still a failed save: the old file stays.
+    pipeline =
+        ChunkPipeline::producing([](QByteArray &, Status &) -> bool { throw std::bad_alloc(); },
+                                 ErrorCode::SaveFailed, QStringLiteral("entry"));
+    EXPECT_EQ(int(drain(*pipeline).status.error().code), int(ErrorCode::SaveFailed));
 }
 
 TEST(ChunkPipeline, ProducerFailureOfItsOwnComesAfterItsChunks)
@@ -142,7 +148,7 @@ TEST(ChunkPipeline, ConsumerThatThrowsStopsTheCallerWithAFailedStatus)
     EXPECT_FALSE(pipeline->status().ok());
     const Status closed = pipeline->close(); // the caller's "no more" does not hide the failure
     ASSERT_FALSE(closed.ok());
-    EXPECT_EQ(int(closed.error().code), int(ErrorCode::DamagedFile));
+    EXPECT_EQ(int(closed.error().code), int(ErrorCode::OutOfMemory));
     EXPECT_EQ(closed.error().detail, QStringLiteral("sheet1.xml: storing cells: out of memory"));
     EXPECT_EQ(taken, 3);
 }

@@ -9,11 +9,15 @@ spreadsheet::Application *Module1::ExcelApp = nullptr;
 spreadsheet::Worksheet *Module1::ItemsSheet = nullptr;
 spreadsheet::Worksheet *Module1::MovementsSheet = nullptr;
 spreadsheet::Global *Module1::ExcelGlobal = nullptr;
-std::unique_ptr<spreadsheet::Application> Module1::s_ownedApp;
-std::unique_ptr<spreadsheet::Global> Module1::s_global;
-std::unique_ptr<CodeTotals> Module1::s_totals;
-std::unique_ptr<spreadsheet::recovery::RecoveryJournal> Module1::s_journal;
-std::unique_ptr<spreadsheet::recovery::WorkbookLock> Module1::s_lock;
+
+namespace {
+// What the module owns; only its functions reach it.
+std::unique_ptr<spreadsheet::Application> s_ownedApp;
+std::unique_ptr<spreadsheet::Global> s_global;
+std::unique_ptr<CodeTotals> s_totals;
+std::unique_ptr<spreadsheet::recovery::RecoveryJournal> s_journal;
+std::unique_ptr<spreadsheet::recovery::WorkbookLock> s_lock;
+} // namespace
 
 spreadsheet::Application *Module1::excelApp()
 {
@@ -56,11 +60,6 @@ void Module1::keepLock(std::unique_ptr<spreadsheet::recovery::WorkbookLock> lock
 void Module1::keepJournal(std::unique_ptr<spreadsheet::recovery::RecoveryJournal> journal)
 {
     s_journal = std::move(journal);
-}
-
-spreadsheet::recovery::RecoveryJournal *Module1::journal()
-{
-    return s_journal.get();
 }
 
 void Module1::release()

@@ -35,17 +35,17 @@ QMessageBox::StandardButton whenClosed(QMessageBox::StandardButtons buttons)
     return QMessageBox::Ok;
 }
 
-} // namespace
-
-Messages::Answerer &Messages::answerer()
+Messages::Answerer &answerer()
 {
-    static Answerer instance;
+    static Messages::Answerer instance;
     return instance;
 }
 
-void Messages::setAnswerer(Answerer answerer)
+} // namespace
+
+void Messages::setAnswerer(Answerer given)
 {
-    Messages::answerer() = std::move(answerer);
+    answerer() = std::move(given);
 }
 
 std::unique_ptr<QMessageBox> Messages::build(const Message &message, QWidget *parent)

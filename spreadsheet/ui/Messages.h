@@ -23,28 +23,23 @@ struct Message
 // Every message box of the program goes through here, the spreadsheet window's questions and
 // the stock program's own messages alike, in Arabic and right to left, so that a test can answer
 // in place of the user without a modal loop. A notice is a question with OK only.
-class Messages
-{
-public:
-    using Answerer = std::function<QMessageBox::StandardButton(const Message &)>;
+namespace Messages {
+using Answerer = std::function<QMessageBox::StandardButton(const Message &)>;
 
-    // The button the user chose; closing the box counts as Cancel, or No when there is no Cancel.
-    static QMessageBox::StandardButton ask(QWidget *parent, const Message &message);
-    static QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon,
-                                           const QString &text,
-                                           QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton);
-    // A notice with one OK button, such as the run-time error message.
-    static void tell(QWidget *parent, QMessageBox::Icon icon, const QString &text);
-    // The box that ask() runs, not yet shown.
-    static std::unique_ptr<QMessageBox> build(const Message &message, QWidget *parent = nullptr);
+// The button the user chose; closing the box counts as Cancel, or No when there is no Cancel.
+QMessageBox::StandardButton ask(QWidget *parent, const Message &message);
+QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton);
+// A notice with one OK button, such as the run-time error message.
+void tell(QWidget *parent, QMessageBox::Icon icon, const QString &text);
+// The box that ask() runs, not yet shown.
+std::unique_ptr<QMessageBox> build(const Message &message, QWidget *parent = nullptr);
 
-    // Answers every box instead of the user while set (a notice's answer goes unused); an empty
-    // function brings the boxes back.
-    static void setAnswerer(Answerer answerer);
+// Answers every box instead of the user while set (a notice's answer goes unused); an empty
+// function brings the boxes back.
+void setAnswerer(Answerer answerer);
 
-private:
-    static Answerer &answerer();
-};
+} // namespace Messages
 
 } // namespace spreadsheet

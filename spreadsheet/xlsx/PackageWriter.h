@@ -13,10 +13,8 @@ namespace spreadsheet::xlsx {
 
 // Writes a workbook as a plain .xlsx package: the parts it was read from with the changed cells,
 // or a fresh package for a workbook built in memory.
-class PackageWriter
-{
-public:
-    static Result<QByteArray> write(const Workbook &book, const StepProgress &progress = {});
-};
+namespace PackageWriter {
+Result<QByteArray> write(const Workbook &book, const StepProgress &progress = {});
+} // namespace PackageWriter
 
 } // namespace spreadsheet::xlsx

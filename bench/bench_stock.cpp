@@ -1,10 +1,10 @@
 // The program's own work on a big stock workbook: one selection (current balance and name), one
 // posting, and the summary refresh for 400 items.
+#include "bench/SampleStock.h"
 #include "spreadsheet/Application.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
-#include "bench/SampleStock.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 

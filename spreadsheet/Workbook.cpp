@@ -10,7 +10,6 @@
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 

@@ -134,11 +134,10 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
         return saveFailed(temporary + QStringLiteral(": ") + lastSystemError());
     file.close();
 
-    QFile back(temporary);
-    if (!back.open(QIODevice::ReadOnly))
-        return saveFailed(temporary + QStringLiteral(": cannot read back: ") + back.errorString());
-    const QByteArray writtenBack = back.readAll();
-    back.close();
+    auto readBack = readWholeFile(temporary);
+    if (!readBack)
+        return saveFailed(QStringLiteral("cannot read back: ") + readBack.error().detail);
+    const QByteArray writtenBack = std::move(readBack).value();
     if (writtenBack != bytes)
         return saveFailed(temporary + QStringLiteral(": read back differs from what was written"));
     if (verify) {

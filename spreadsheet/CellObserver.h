@@ -36,6 +36,15 @@ public:
         Q_UNUSED(before);
         Q_UNUSED(after);
     }
+    // Whole rows moved: `delta` rows inserted before `first`, or (delta < 0) rows first to
+    // first - delta - 1 removed. The cells below moved with them; formulas were rewritten and
+    // computed again. No cellChanged is told for the moved cells.
+    virtual void rowsMoved(Worksheet &sheet, int first, int delta)
+    {
+        Q_UNUSED(sheet);
+        Q_UNUSED(first);
+        Q_UNUSED(delta);
+    }
     // A user action (UserAction) closed: the changes since it began belong together.
     virtual void actionEnded(Workbook &book, quint32 kind)
     {

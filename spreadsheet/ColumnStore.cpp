@@ -37,6 +37,26 @@ void ColumnStore::set(int row, const CellSlot &slot)
     }
 }
 
+void ColumnStore::moveRows(int first, int delta)
+{
+    const int last = lastUsedRow();
+    if (delta == 0 || last < first)
+        return;
+    const auto slotAt = [this](int row) {
+        const CellSlot *s = find(row);
+        return s ? *s : CellSlot();
+    };
+    if (delta > 0) {
+        for (int row = last; row >= first; --row)
+            set(row + delta, slotAt(row));
+        for (int row = first; row < first + delta && row <= last; ++row)
+            set(row, CellSlot());
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        set(row, row - delta <= last ? slotAt(row - delta) : CellSlot());
+}
+
 int ColumnStore::lastValueRowAbove(int below) const
 {
     int b = std::min<int>(int(m_blocks.size()) - 1, (below - 1) >> kBlockBits);

@@ -42,6 +42,10 @@ public:
     // Stores a slot; a blank slot frees its block once the block holds nothing else.
     void set(int row, const CellSlot &slot);
 
+    // Moves rows `first` and below by `delta` rows: down when inserting, up when removing (rows
+    // first..first - delta - 1 are dropped). The caller keeps the last row on the worksheet.
+    void moveRows(int first, int delta);
+
     // Lowest row whose value is not empty and lies above `below` (exclusive), or 0.
     int lastValueRowAbove(int below) const;
     // Lowest row holding anything (a value, a style or a formula), or 0.

@@ -40,6 +40,8 @@ constexpr ErrorEntry kErrors[] = {
      "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
     {ErrorCode::OutOfMemory, 7, "الذاكرة غير كافية لإتمام العملية"},
     {ErrorCode::BadFormula, 1004, "الصيغة غير صحيحة"},
+    {ErrorCode::SheetFull, 1004,
+     "لا يمكن إدراج الصفوف: ستخرج خلايا غير فارغة من آخر الورقة، ولم يتغير شيء"},
 };
 
 // One row for every code, in the order of the enum, so that a code is its row's index; a new

@@ -33,10 +33,11 @@ enum class ErrorCode
     ReadOnlyFile,     // the workbook file or its folder cannot be written: no save will go through
     OutOfMemory,      // the memory ran out while the workbook was read
     BadFormula,       // a formula text that does not parse
+    SheetFull,        // inserted rows would push cells past the last row of the worksheet
 };
 
 // How many codes there are: the message table holds one row for each, in this order.
-inline constexpr int kErrorCodeCount = int(ErrorCode::BadFormula) + 1;
+inline constexpr int kErrorCodeCount = int(ErrorCode::SheetFull) + 1;
 
 // The number that the run-time error message shows for a code.
 int errorNumber(ErrorCode code);

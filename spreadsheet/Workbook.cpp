@@ -321,6 +321,25 @@ void Workbook::resultChanged(Worksheet &sheet, int row, int column, const Value 
         o->resultChanged(sheet, row, column, before, after);
 }
 
+std::vector<RowMover::FormulaBefore> Workbook::moveRows(Worksheet &sheet, int first, int delta)
+{
+    ++m_revision;
+    m_saved = false;
+    std::vector<RowMover::FormulaBefore> before = RowMover::move(*this, sheet, first, delta);
+    // Every formula's place and precedents may have moved: the calculation is made again from the
+    // rewritten formulas, as at open.
+    if (m_calculation) {
+        const QDateTime now = m_calculation->now();
+        m_calculation = std::make_unique<formula::Calculation>(*this);
+        m_calculation->setNow(now);
+        m_calculation->loadAll();
+    }
+    const std::vector<CellObserver *> observers = m_observers;
+    for (CellObserver *o : observers)
+        o->rowsMoved(sheet, first, delta);
+    return before;
+}
+
 void Workbook::recalculate()
 {
     if (m_calculation && m_calculation->hasPending())

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/DefinedName.h"
 #include "spreadsheet/Error.h"
+#include "spreadsheet/RowMover.h"
 #include "spreadsheet/StringPool.h"
 #include "spreadsheet/Worksheet.h"
 
@@ -126,6 +127,12 @@ public:
     // Called by the calculation when a formula's value changed.
     void resultChanged(spreadsheet::Worksheet &sheet, int row, int column, const Value &before,
                        const Value &after);
+
+    // Called by Worksheet::insertRows and removeRows (see RowMover): moves the rows, rewrites the
+    // formulas that follow them, computes the workbook again and tells the observers. Returns the
+    // formulas it rewrote as they were, for an undo to put back.
+    std::vector<RowMover::FormulaBefore> moveRows(spreadsheet::Worksheet &sheet, int first,
+                                                  int delta);
 
     // The workbook's formulas and their dependencies; null while it has held none.
     formula::Calculation *calculation() const { return m_calculation.get(); }

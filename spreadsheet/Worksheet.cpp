@@ -229,6 +229,48 @@ QByteArray Worksheet::formulaXml(int row, int column) const
     return m_formulas.value(key(row, column));
 }
 
+Status Worksheet::insertRows(int row, int count)
+{
+    if (row < 1 || row > kMaxRows || count < 1 || count > kMaxRows)
+        return Error(ErrorCode::BadAddress, QString::number(row));
+    if (lastRow() >= row && lastRow() + count > kMaxRows)
+        return Error(ErrorCode::SheetFull, {});
+    if (m_book)
+        m_book->moveRows(*this, row, count);
+    else
+        shiftRows(row, count);
+    return {};
+}
+
+Status Worksheet::removeRows(int row, int count)
+{
+    if (row < 1 || count < 1 || row > kMaxRows - count + 1)
+        return Error(ErrorCode::BadAddress, QString::number(row));
+    if (m_book)
+        m_book->moveRows(*this, row, -count);
+    else
+        shiftRows(row, -count);
+    return {};
+}
+
+void Worksheet::shiftRows(int first, int delta)
+{
+    for (ColumnStore &c : m_columns)
+        c.moveRows(first, delta);
+    QHash<quint64, QByteArray> moved;
+    moved.reserve(m_formulas.size());
+    for (auto it = m_formulas.begin(); it != m_formulas.end(); ++it) {
+        const int row = int(it.key() >> 16), column = int(it.key() & 0xffff);
+        if (row < first)
+            moved.insert(it.key(), std::move(it.value()));
+        else if (delta > 0)
+            moved.insert(key(row + delta, column), std::move(it.value()));
+        else if (row >= first - delta)
+            moved.insert(key(row + delta, column), std::move(it.value()));
+    }
+    m_formulas = std::move(moved);
+}
+
 int Worksheet::lastRow() const
 {
     int last = 0;

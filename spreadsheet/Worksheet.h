@@ -76,6 +76,17 @@ public:
     // Rewrites the <f> element of a formula cell (a shared formula made explicit).
     void replaceFormulaXml(int row, int column, QByteArray xml);
 
+    // Inserts `count` empty rows before `row`, or removes rows row..row + count - 1, as
+    // spreadsheet programs do (see RowMover): the rows below move, and formulas across the
+    // workbook follow them. Told to the observers as one change (CellObserver::rowsMoved).
+    // Errors: BadAddress, SheetFull (an insertion would push cells past the last row; nothing
+    // moves).
+    Status insertRows(int row, int count);
+    Status removeRows(int row, int count);
+    // Moves the cells and formulas of rows `first` and below by `delta` rows (up for a removal),
+    // telling no one. For RowMover.
+    void shiftRows(int first, int delta);
+
     int lastRow() const;    // lowest row holding anything, 0 for an empty sheet
     int lastColumn() const; // rightmost column holding anything
     // Lowest row above `below` (exclusive) whose cell in `column` holds a value, or 0.

@@ -45,6 +45,16 @@ public:
     {
         cellChanged(sheet, row, column, before, after);
     }
+    // rows removed or inserted: counted afresh at the next look-up
+    void rowsMoved(spreadsheet::Worksheet &sheet, int first, int delta) override
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(delta);
+        if (&sheet == m_sheet) {
+            m_valid = false;
+            m_scanned.clear();
+        }
+    }
     void workbookClosing(spreadsheet::Workbook &book) override;
 
 private:

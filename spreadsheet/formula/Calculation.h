@@ -53,6 +53,7 @@ public:
 
     // The clock of TODAY and NOW; the system clock when not set.
     void setNow(QDateTime now) { m_now = std::move(now); }
+    const QDateTime &now() const { return m_now; }
 
 private:
     enum class State : quint8

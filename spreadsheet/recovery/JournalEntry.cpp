@@ -83,8 +83,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The kind byte of a typed formula, after the value kinds.
+// The kind bytes of a typed formula and of moved rows, after the value kinds.
 constexpr quint8 kFormulaKind = 5;
+constexpr quint8 kRowsKind = 6;
 
 } // namespace
 
@@ -94,6 +95,12 @@ QByteArray JournalEntry::encode() const
     appendU32(out, quint32(sheet));
     appendU32(out, quint32(row));
     appendU32(out, quint32(column));
+    if (rows != 0) {
+        out.append(char(kRowsKind));
+        appendU32(out, quint32(rows));
+        out.append(PadTo - out.size(), '\0');
+        return out;
+    }
     if (formula) {
         out.append(char(kFormulaKind));
         appendText(out, value.asText());
@@ -138,6 +145,15 @@ std::optional<JournalEntry> JournalEntry::decode(QByteArrayView plain)
     e.sheet = int(*sheet);
     e.row = int(*row);
     e.column = int(*column);
+    if (*kind == kRowsKind) {
+        const auto rows = in.u32();
+        const int n = rows ? int(*rows) : 0;
+        if (n == 0 || n < -kMaxRows || n > kMaxRows || *column != 1 || !in.onlyPaddingLeft() ||
+            (n < 0 && *row > quint32(kMaxRows + n + 1)))
+            return std::nullopt;
+        e.rows = n;
+        return e;
+    }
     if (*kind == kFormulaKind) {
         auto t = in.text(kMaxTextLength);
         if (!t || !in.onlyPaddingLeft())

@@ -17,6 +17,9 @@ struct JournalEntry
     Value value;
     // A formula typed into the cell: its text (without `=`) is the value's text.
     bool formula = false;
+    // Whole rows moved instead of a cell written: inserted before `row` (> 0) or removed from
+    // `row` down (< 0); `column` is 1 and the value empty.
+    int rows = 0;
 
     // The plaintext of a record, padded so that its size tells little about the text.
     QByteArray encode() const;

@@ -257,7 +257,15 @@ Result<int> RecoveryJournal::restore()
         for (const JournalAction &a : m_pending) {
             for (const JournalEntry &e : a.cells) {
                 Worksheet *sheet = m_book->Worksheets(e.sheet);
-                if (!e.formula) {
+                if (e.rows != 0) {
+                    const Status s = e.rows > 0 ? sheet->insertRows(e.row, e.rows)
+                                                : sheet->removeRows(e.row, -e.rows);
+                    if (!s) {
+                        m_replaying = false;
+                        m_pending.clear();
+                        return s.error();
+                    }
+                } else if (!e.formula) {
                     sheet->setValue(e.row, e.column, e.value);
                 } else if (Status s = sheet->setFormula(e.row, e.column, e.value.asText()); !s) {
                     m_replaying = false;
@@ -379,6 +387,13 @@ void RecoveryJournal::formulaEntered(Worksheet &sheet, int row, int column, cons
     Q_UNUSED(before);
     Q_UNUSED(after);
     record(sheet, {0, row, column, Value::text(text), true});
+}
+
+void RecoveryJournal::rowsMoved(Worksheet &sheet, int first, int delta)
+{
+    JournalEntry entry{0, first, 1, Value(), false};
+    entry.rows = delta;
+    record(sheet, std::move(entry));
 }
 
 void RecoveryJournal::actionEnded(Workbook &book, quint32 kind)

@@ -102,6 +102,7 @@ public:
                      const Value &after) override;
     void formulaEntered(Worksheet &sheet, int row, int column, const QString &text,
                         const Value &before, const Value &after) override;
+    void rowsMoved(Worksheet &sheet, int first, int delta) override;
     void actionEnded(Workbook &book, quint32 kind) override;
 
     // Tests only: called after each record reaches the file (true for an action's end), so that

@@ -3,6 +3,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/CellsCommand.h"
+#include "spreadsheet/ui/RowsCommand.h"
 #include "spreadsheet/ui/SheetActions.h"
 
 #include <QScopeGuard>
@@ -43,6 +44,15 @@ void EditHistory::end()
     m_stack.push(new CellsCommand(
         pending.sheet, std::move(pending.changes), pending.text,
         [this](Worksheet *sheet, RangeRef block) { emit restored(sheet, block); }));
+}
+
+bool EditHistory::moveRows(Worksheet *sheet, bool insert, int first, int count, const QString &text)
+{
+    auto *command = new RowsCommand(
+        sheet, insert ? RowsCommand::Kind::Insert : RowsCommand::Kind::Remove, first, count, text,
+        [this](Worksheet *shown, RangeRef block) { emit restored(shown, block); });
+    m_stack.push(command); // runs it; an obsolete one is dropped at once
+    return m_stack.count() > 0 && m_stack.command(m_stack.index() - 1) == command;
 }
 
 void EditHistory::clear()

@@ -35,6 +35,10 @@ public:
     void begin(Worksheet *sheet, std::vector<CellRef> cells, const QString &text);
     void end();
 
+    // Inserts `count` rows before `first` (insert) or removes rows first..first + count - 1, as
+    // one step. False when an insertion would push cells past the last row: nothing moved.
+    bool moveRows(Worksheet *sheet, bool insert, int first, int count, const QString &text);
+
     // Forgets every step: the workbook they were made to is no longer shown.
     void clear();
 

@@ -70,6 +70,19 @@ void GridEditor::addActions(QMenu *menu)
     add(QStringLiteral("نسخ"), QKeySequence::Copy, &GridEditor::copy);
     add(QStringLiteral("لصق"), QKeySequence::Paste, &GridEditor::paste);
     menu->addSeparator();
+    const auto addKeys = [&](const QString &text, const QList<QKeySequence> &keys, auto slot) {
+        QAction *action = menu->addAction(text);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    // the keys of spreadsheet programs: Ctrl and plus inserts, Ctrl and minus removes
+    addKeys(
+        QStringLiteral("إدراج صفوف"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)},
+        &GridEditor::insertRows);
+    addKeys(QStringLiteral("حذف صفوف"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+            &GridEditor::removeRows);
+    menu->addSeparator();
     add(QStringLiteral("بحث"), QKeySequence::Find, [this] { m_findBar->open(); });
     add(QStringLiteral("بحث عن التالي"), QKeySequence::FindNext, [this] {
         if (m_findBar->text().isEmpty())
@@ -282,6 +295,32 @@ void GridEditor::clearBlocks(SheetModel *model, const std::vector<RangeRef> &blo
             model->clearCells(block.first.row, block.first.column, block.last.row,
                               block.last.column);
     });
+}
+
+void GridEditor::insertRows()
+{
+    commitEdit();
+    const SheetModel *model = this->model();
+    const auto block = selectedBlock();
+    if (!model || !block)
+        return;
+    const int count = block->last.row - block->first.row + 1;
+    if (!m_history->moveRows(model->sheet(), true, block->first.row, count,
+                             QStringLiteral("إدراج صفوف"))) {
+        Messages::tell(m_window, QMessageBox::Warning, errorText(ErrorCode::SheetFull));
+    }
+}
+
+void GridEditor::removeRows()
+{
+    commitEdit();
+    const SheetModel *model = this->model();
+    const auto block = selectedBlock();
+    if (!model || !block)
+        return;
+    const int count = block->last.row - block->first.row + 1;
+    (void)m_history->moveRows(model->sheet(), false, block->first.row, count,
+                              QStringLiteral("حذف صفوف"));
 }
 
 bool GridEditor::findNext(const QString &text)

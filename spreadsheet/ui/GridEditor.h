@@ -41,7 +41,8 @@ public:
     ~GridEditor() override;
 
     EditHistory *history() const { return m_history; }
-    // Undo, redo, cut, copy, paste, find and find next, with their keys.
+    // Undo, redo, cut, copy, paste, row insertion and removal, find and find next, with their
+    // keys.
     void addActions(QMenu *menu);
     // What closes an open cell editor and keeps what it holds, before a block changes.
     void setCommitEdit(std::function<void()> commitEdit) { m_commitEdit = std::move(commitEdit); }
@@ -55,6 +56,10 @@ public:
     void copy();
     void cut();
     void paste();
+    // Inserts as many empty rows as the current block spans, above it; removes the rows the
+    // current block spans. One step each; the rows below move and formulas follow them.
+    void insertRows();
+    void removeRows();
     // Empties the cells of the view's selection, as one step.
     void clear(QTableView *view);
     // Selects the next cell after the current one whose shown text holds `text`, or tells that

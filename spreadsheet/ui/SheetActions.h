@@ -10,6 +10,7 @@ namespace spreadsheet::SheetActions {
 enum Kind : quint32
 {
     BlockEdit = 0x100, // a paste or clear of a block in the window, or the undo or redo of one
+    RowsEdit = 0x101,  // whole rows inserted or removed, or the undo or redo of that
 };
 
 } // namespace spreadsheet::SheetActions

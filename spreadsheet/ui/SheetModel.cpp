@@ -342,6 +342,28 @@ void SheetModel::resultChanged(Worksheet &sheet, int row, int column, const Valu
     cellChanged(sheet, row, column, before, after);
 }
 
+void SheetModel::rowsMoved(Worksheet &sheet, int first, int delta)
+{
+    if (&sheet != m_sheet || first > m_rows)
+        return;
+    if (delta > 0) {
+        beginInsertRows({}, first - 1, first - 2 + delta);
+        m_rows += delta;
+        endInsertRows();
+    } else {
+        const int last = std::min(m_rows, first - delta - 1);
+        beginRemoveRows({}, first - 1, last - 1);
+        m_rows -= last - first + 1;
+        endRemoveRows();
+    }
+    if (m_rows > kMaxRows) {
+        beginRemoveRows({}, kMaxRows, m_rows - 1);
+        m_rows = kMaxRows;
+        endRemoveRows();
+    }
+    reach(std::max(m_sheet->lastRow(), 1), 1);
+}
+
 void SheetModel::reach(int row, int column)
 {
     if (const int rows = std::max(m_rows, rowsFor(row)); rows > m_rows) {

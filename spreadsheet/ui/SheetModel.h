@@ -61,6 +61,9 @@ signals:
 private:
     void cellChanged(Worksheet &sheet, int row, int column, const Value &before,
                      const Value &after) override;
+    // Told as rows inserted or removed, so that the grids move their row heights, spans and
+    // selection with the cells.
+    void rowsMoved(Worksheet &sheet, int first, int delta) override;
     void resultChanged(Worksheet &sheet, int row, int column, const Value &before,
                        const Value &after) override;
     // A style's roles, made once: data() only looks them up.

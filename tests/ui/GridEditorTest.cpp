@@ -179,6 +179,12 @@ void runStep(const Setup &s, const QString &step)
     } else if (op == u"clear") {
         s.select(address);
         s.press(Qt::Key_Delete, Qt::NoModifier);
+    } else if (op == u"removeRows") { // the rows of the block
+        s.select(address);
+        s.press(Qt::Key_Minus);
+    } else if (op == u"insertRows") { // as many as the block has, above it
+        s.select(address);
+        s.press(Qt::Key_Plus);
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
@@ -238,6 +244,21 @@ void GridEditorTest::undoAndRedo_data()
     QTest::newRow("everything in turn")
         << QStringList{"type A1 1", "paste B2 x\ty\nz", "clear A1:A2", "bar A4 =C1*10", "type B2 ="}
         << 5 << QStringList{"A4 number:0", "B2 text:="} << int(Qt::Key_Y);
+    // C1 holds =SUM(A1:A3)
+    QTest::newRow("row removal") << QStringList{"removeRows B2"} << 1
+                                 << QStringList{"C1 number:5", "A2 text:سكر"} << int(Qt::Key_Y);
+    QTest::newRow("removal of the formula's row and what it read")
+        << QStringList{"removeRows A1:C2"} << 1 << QStringList{"A1 text:سكر"} << int(Qt::Key_Z);
+    QTest::newRow("rows inserted inside the sum, then typed into")
+        << QStringList{"insertRows A2:A3", "type A2 100"} << 2
+        << QStringList{"C1 number:112", "A4 number:7"} << int(Qt::Key_Y);
+    QTest::newRow("removal of a cell a formula below reads")
+        << QStringList{"bar D5 =A3&B1", "removeRows A3"} << 2
+        << QStringList{"D4 error:#REF!", "C1 number:12"} << int(Qt::Key_Y);
+    QTest::newRow("rows among other edits")
+        << QStringList{"type A4 9", "removeRows A1", "paste A1 1\t2", "insertRows A1:A2",
+                       "clear A3"}
+        << 5 << QStringList{"A5 number:9", "A4 text:سكر", "B3 number:2"} << int(Qt::Key_Z);
     QTest::newRow("an edit that changes nothing is no step")
         << QStringList{"type A1 5", "clear E1:F9", "type A3 شاي"} << 1 << QStringList{"A3 text:شاي"}
         << int(Qt::Key_Y);
@@ -292,6 +313,8 @@ void GridEditorTest::blockIsOneAction_data()
     QTest::newRow("cut") << "cut A1:A3" << false;
     QTest::newRow("undo of a paste") << "paste A1 1\n2\n3" << true;
     QTest::newRow("undo of a clear") << "clear A1:B2" << true;
+    QTest::newRow("row removal") << "removeRows A2" << false;
+    QTest::newRow("undo of a row removal") << "removeRows A2" << true;
 }
 
 void GridEditorTest::blockIsOneAction()
@@ -311,7 +334,7 @@ void GridEditorTest::blockIsOneAction()
         }
         void actionEnded(Workbook &, quint32 kind) override
         {
-            actions += kind == SheetActions::BlockEdit;
+            actions += kind == SheetActions::BlockEdit || kind == SheetActions::RowsEdit;
         }
     } counter;
 

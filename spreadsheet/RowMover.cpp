@@ -205,7 +205,9 @@ QByteArray RowMover::moveMerges(const QByteArray &tail, int first, int delta)
             continue;
         }
         int top = block->first.row, bottom = block->last.row;
-        if (!formula::followRowBlock(top, bottom, first, delta) ||
+        // a block whose first cell, the one holding its content, is removed goes with it
+        const bool anchorRemoved = delta < 0 && top >= first && top < first - delta;
+        if (anchorRemoved || !formula::followRowBlock(top, bottom, first, delta) ||
             (top == bottom && block->first.column == block->last.column)) {
             ++dropped;
             continue;

@@ -43,8 +43,8 @@ public:
     static Layout layout(const Workbook &book, const Worksheet &sheet);
     static void restoreLayout(Workbook &book, Worksheet &sheet, const Layout &layout);
 
-    // The tail of a worksheet part with its merged blocks moved: a block that loses all its rows,
-    // or keeps a single cell, is dropped.
+    // The tail of a worksheet part with its merged blocks moved: a block that loses its first
+    // row (where its content is) or keeps a single cell is dropped, as LibreOffice does.
     static QByteArray moveMerges(const QByteArray &tail, int first, int delta);
 };
 

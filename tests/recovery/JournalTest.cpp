@@ -159,6 +159,33 @@ TEST_F(JournalTest, TypedFormulaComesBackAsAFormula)
     EXPECT_EQ(book->Worksheets(2)->value(3, 3), Value::number(21));
 }
 
+// Rows inserted and removed come back as row moves, in order with the cell changes around them,
+// formulas following them as they did.
+TEST_F(JournalTest, RowMovesComeBackInOrder)
+{
+    crashAfter([&](Workbook &book) {
+        auto *moves = book.Worksheets(2);
+        moves->setValue(3, 3, Value::number(5));
+        moves->setValue(4, 3, Value::text(u"بعد"_qs));
+        ASSERT_TRUE(book.Worksheets(1)->setFormula(1, 2, QStringLiteral("SUM(moves!C2:C4)")).ok());
+        ASSERT_TRUE(moves->removeRows(2, 1).ok()); // the 7 on disk goes
+        ASSERT_TRUE(moves->insertRows(1, 2).ok());
+        moves->setValue(1, 1, Value::text(u"عنوان"_qs));
+    });
+    auto book = openBook();
+    auto journal = attach(*book);
+    auto restored = journal->restore();
+    ASSERT_TRUE(restored.ok());
+    EXPECT_EQ(restored.value(), 6);
+    auto *moves = book->Worksheets(2);
+    EXPECT_EQ(moves->value(1, 1), Value::text(u"عنوان"_qs));
+    EXPECT_EQ(moves->value(4, 3), Value::number(5));
+    EXPECT_EQ(moves->value(5, 3), Value::text(u"بعد"_qs));
+    EXPECT_EQ(moves->lastRow(), 5);
+    EXPECT_EQ(book->Worksheets(1)->formulaText(1, 2), QStringLiteral("=SUM(moves!C4:C5)"));
+    EXPECT_EQ(book->Worksheets(1)->value(1, 2), Value::number(5));
+}
+
 // Each change is written as it is made: a process killed outright, even before any sync, leaves
 // every change it made in the journal.
 TEST_F(JournalTest, KilledProcessLosesNoChange)

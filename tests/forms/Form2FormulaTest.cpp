@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,7 @@ private slots:
     void initTestCase() { Appearance::apply(*qApp); }
     void postingUpdatesFormulas_data();
     void postingUpdatesFormulas();
+    void removedMovementRowLeavesTheBalance();
 };
 
 void Form2FormulaTest::postingUpdatesFormulas_data()
@@ -112,6 +114,73 @@ void Form2FormulaTest::postingUpdatesFormulas()
     if (peer.exitCode() == 77)
         QSKIP(report.constData());
     QVERIFY2(peer.exitCode() == 0, report.constData());
+}
+
+namespace {
+
+// The movements sheet of a workbook as openpyxl reads it: one line a row, cells tab-separated.
+QStringList movementsByOpenpyxl(const QString &path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral(MAKHZAN_PYTHON),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1])."
+                                 "worksheets[1]\n"
+                                 "for row in ws.iter_rows(values_only=True):\n"
+                                 "    print('\\t'.join(str(v) for v in row))"),
+                  path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {QString::fromUtf8(reader.readAllStandardError())};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A mistaken movement removed in the spreadsheet window: the main window's balance follows at the
+// next selection, the item's SUMIFs follow at once, and the saved file has the rows moved up.
+void Form2FormulaTest::removedMovementRowLeavesTheBalance()
+{
+    const QString fixturePath = QStringLiteral(MAKHZAN_RECALC_DATA "/stock-sumif.xlsx");
+    QFile fixture(fixturePath);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    auto book = spreadsheet::Workbook::fromPackage(fixture.readAll());
+    QVERIFY(book.ok());
+    FormSession s(std::move(book).value());
+    Form2 &f = s.form();
+    const auto select = [&](const QString &code) {
+        f.Combo1->setFocus();
+        QTest::keyClick(f.Combo1, Qt::Key_A, Qt::ControlModifier);
+        UserInput::type(f.Combo1, code);
+    };
+    select(QStringLiteral("35"));
+    QCOMPARE(f.Text6->text(), QStringLiteral("90")); // 100 + 20 in, 30 out
+
+    spreadsheet::SpreadsheetWindow window(s.app());
+    s.app()->setVisible(true);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setCurrentSheet(2);
+    QTableView *moves = window.view(2);
+    // row 4 is the outgoing 30 of item 35
+    QCOMPARE(moves->model()->index(3, 4).data().toString(), QStringLiteral("30"));
+    moves->setFocus();
+    moves->setCurrentIndex(moves->model()->index(3, 1));
+    QTest::keyClick(moves, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(moves->model()->index(3, 1).data().toString(), QStringLiteral("00042"));
+    QCOMPARE(window.model(1)->index(1, 8).data().toString(), QStringLiteral("0")); // I2
+
+    select(QStringLiteral("ab-66"));
+    select(QStringLiteral("35"));
+    QCOMPARE(f.Text6->text(), QStringLiteral("120"));
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    QVERIFY(s.book()->saveAs(saved, {}).ok());
+    QStringList expected = movementsByOpenpyxl(fixturePath);
+    QVERIFY(expected.size() > 4);
+    expected.removeAt(3);
+    QCOMPARE(movementsByOpenpyxl(saved), expected);
 }
 
 QTEST_MAIN(Form2FormulaTest)

@@ -89,6 +89,19 @@ void fullCalculation(benchmark::State &state)
     }
 }
 
+// A movement row removed near the top of the sheet and an empty row put back, as the spreadsheet
+// window does them: every row below moves twice, and the 400 SUMIFs are read and computed again
+// after each move.
+void rowRemoval(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)), true);
+    spreadsheet::Worksheet *moves = Module1::MovementsSheet;
+    for (auto _ : state) {
+        if (!moves->removeRows(2, 1).ok() || !moves->insertRows(2, 1).ok())
+            state.SkipWithError("rows did not move");
+    }
+}
+
 void summaryRefresh(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
@@ -115,6 +128,7 @@ BENCHMARK(postingWithItemSums)
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(fullCalculation)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rowRemoval)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(summaryRefresh)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(totalsRebuild)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

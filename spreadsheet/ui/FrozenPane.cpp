@@ -1,4 +1,5 @@
 #include "spreadsheet/ui/FrozenPane.h"
+#include "spreadsheet/ui/RowHeaderSelection.h"
 
 #include "spreadsheet/ui/CellDelegate.h"
 
@@ -14,6 +15,7 @@ FrozenPane::FrozenPane(QTableView *main, Qt::Edges edges)
 {
     setModel(main->model());
     setSelectionModel(main->selectionModel());
+    new RowHeaderSelection(this);
     // A delegate of its own: a delegate's signals go to every view it serves.
     setItemDelegate(new CellDelegate(this));
     setLayoutDirection(main->layoutDirection());

@@ -4,6 +4,7 @@
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/CellDelegate.h"
 #include "spreadsheet/ui/FrozenPane.h"
+#include "spreadsheet/ui/RowHeaderSelection.h"
 #include "spreadsheet/ui/SheetModel.h"
 
 #include <QHeaderView>
@@ -23,6 +24,7 @@ SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m
 {
     setModel(model);
     setItemDelegate(new CellDelegate(this));
+    new RowHeaderSelection(this);
     const Worksheet *sheet = model->sheet();
     const SheetLook &look = sheet->look();
     setLayoutDirection(sheet->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableView>
@@ -182,6 +183,20 @@ void runStep(const Setup &s, const QString &step)
     } else if (op == u"removeRows") { // the rows of the block
         s.select(address);
         s.press(Qt::Key_Minus);
+    } else if (op == u"removeRowsByHeader") { // rows "2" or "2:4" picked by their headers
+        QHeaderView *header = s.view()->verticalHeader();
+        // in the middle of the header: near its edges a press is taken for a resize
+        const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+            const QPoint at(header->width() / 2, header->sectionViewportPosition(row - 1) +
+                                                     header->sectionSize(row - 1) / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, keys, at);
+        };
+        s.view()->setFocus();
+        click(address.section(u':', 0, 0).toInt(), Qt::NoModifier);
+        if (address.contains(u':'))
+            click(address.section(u':', 1).toInt(), Qt::ShiftModifier);
+
+        s.press(Qt::Key_Minus);
     } else if (op == u"insertRows") { // as many as the block has, above it
         s.select(address);
         s.press(Qt::Key_Plus);
@@ -247,6 +262,9 @@ void GridEditorTest::undoAndRedo_data()
     // C1 holds =SUM(A1:A3)
     QTest::newRow("row removal") << QStringList{"removeRows B2"} << 1
                                  << QStringList{"C1 number:5", "A2 text:سكر"} << int(Qt::Key_Y);
+    QTest::newRow("rows picked by their headers in a right-to-left sheet")
+        << QStringList{"removeRowsByHeader 2:3"} << 1 << QStringList{"C1 number:5", "B1 text:007"}
+        << int(Qt::Key_Y);
     QTest::newRow("removal of the formula's row and what it read")
         << QStringList{"removeRows A1:C2"} << 1 << QStringList{"A1 text:سكر"} << int(Qt::Key_Z);
     QTest::newRow("rows inserted inside the sum, then typed into")

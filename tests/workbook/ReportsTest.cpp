@@ -1,0 +1,190 @@
+// The reports over a workbook made by openpyxl (tests/data/reports/make_reports.py), against the
+// figures that script computes with its own code matching and date reading.
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/Worksheet.h"
+#include "workbook/MovementDate.h"
+#include "workbook/StockReports.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using spreadsheet::Value;
+
+namespace {
+
+struct DateCase
+{
+    const char *text; // UTF-8
+    MovementDate::Order order;
+    const char *expected; // ISO, or empty when unreadable
+};
+
+class MovementDates : public testing::TestWithParam<DateCase>
+{
+};
+
+TEST_P(MovementDates, Read)
+{
+    const DateCase &c = GetParam();
+    const auto date = MovementDate::fromText(QString::fromUtf8(c.text), c.order);
+    EXPECT_EQ(date ? date->toString(Qt::ISODate).toStdString() : std::string(), c.expected)
+        << c.text;
+}
+
+constexpr auto D = MovementDate::Order::DayFirst;
+constexpr auto M = MovementDate::Order::MonthFirst;
+const DateCase kDates[] = {
+    {"2026-12-13", D, "2026-12-13"},
+    {"2026/1/5", M, "2026-01-05"},
+    {"13/12/2026", D, "2026-12-13"},
+    {"12/13/2026", M, "2026-12-13"},
+    {"12/13/2026", D, ""},
+    {"05/01/2026", D, "2026-01-05"},
+    {"05/01/2026", M, "2026-05-01"},
+    {"13-12-2026", D, "2026-12-13"},
+    {"13.12.2026", D, "2026-12-13"},
+    {"١٣/١٢/٢٠٢٦", D, "2026-12-13"},
+    {"۲۰۲۶-۱۲-۱۳", D, "2026-12-13"},
+    {" 2026-12-13 10:30", D, "2026-12-13"},
+    {"2026-02-29", D, ""},
+    {"13/12/26", D, ""},
+    {"13-12/2026", D, ""},
+    {"2026-12", D, ""},
+    {"أمس", D, ""},
+    {"", D, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, MovementDates, testing::ValuesIn(kDates));
+
+TEST(MovementDates, Serials)
+{
+    EXPECT_EQ(MovementDate::fromSerial(46004), QDate(2025, 12, 13));
+    EXPECT_EQ(MovementDate::fromSerial(46004.75), QDate(2025, 12, 13));
+    EXPECT_EQ(MovementDate::fromSerial(1), QDate(1900, 1, 1));
+    EXPECT_EQ(MovementDate::fromSerial(61), QDate(1900, 3, 1));
+    EXPECT_FALSE(MovementDate::fromSerial(60));
+    EXPECT_FALSE(MovementDate::fromSerial(0));
+    EXPECT_FALSE(MovementDate::fromSerial(-5));
+}
+
+class Reports : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto book =
+            spreadsheet::Workbook::open(QStringLiteral(MAKHZAN_REPORTS_DATA "/reports.xlsx"), {});
+        ASSERT_TRUE(book.ok());
+        m_book = std::move(book).value();
+        QFile f(QStringLiteral(MAKHZAN_REPORTS_DATA "/expected.json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        m_expected = QJsonDocument::fromJson(f.readAll()).object();
+        m_reports = std::make_unique<StockReports>(*m_book->Worksheets(1), *m_book->Worksheets(2));
+    }
+
+    static QDate date(const QJsonValue &v) { return QDate::fromString(v.toString(), Qt::ISODate); }
+    static Value code(const QJsonValue &v)
+    {
+        return v.isDouble() ? Value::number(v.toDouble()) : Value::text(v.toString());
+    }
+    static std::vector<int> rows(const QJsonArray &a)
+    {
+        std::vector<int> out;
+        for (const QJsonValue &v : a)
+            out.push_back(v.toInt());
+        return out;
+    }
+
+    std::unique_ptr<spreadsheet::Workbook> m_book;
+    std::unique_ptr<StockReports> m_reports;
+    QJsonObject m_expected;
+};
+
+TEST_F(Reports, ItemCards)
+{
+    for (const QJsonValue &v : m_expected[u"cards"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const auto card = m_reports->itemCard(code(e[u"code"]), date(e[u"from"]), date(e[u"to"]));
+        SCOPED_TRACE(e[u"code"].toVariant().toString().toStdString());
+        EXPECT_EQ(card.carried, e[u"carried"].toDouble());
+        const QJsonArray lines = e[u"lines"].toArray();
+        ASSERT_EQ(card.lines.size(), size_t(lines.size()));
+        for (size_t i = 0; i < card.lines.size(); ++i) {
+            const QJsonObject l = lines[qsizetype(i)].toObject();
+            EXPECT_EQ(card.lines[i].row, l[u"row"].toInt());
+            EXPECT_EQ(card.lines[i].date, date(l[u"date"]));
+            EXPECT_EQ(card.lines[i].incoming, l[u"in"].toDouble());
+            EXPECT_EQ(card.lines[i].outgoing, l[u"out"].toDouble());
+            EXPECT_EQ(card.lines[i].balance, l[u"balance"].toDouble());
+        }
+        std::vector<int> undated;
+        for (const auto &l : card.undated)
+            undated.push_back(l.row);
+        EXPECT_EQ(undated, rows(e[u"undated"].toArray()));
+        EXPECT_EQ(card.closing, e[u"closing"].toDouble());
+        EXPECT_EQ(card.incoming, e[u"in"].toDouble());
+        EXPECT_EQ(card.outgoing, e[u"out"].toDouble());
+        EXPECT_EQ(card.errors, e[u"errors"].toInt());
+    }
+}
+
+TEST_F(Reports, StockAsOfADate)
+{
+    for (const QJsonValue &v : m_expected[u"stock"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const auto report = m_reports->stock(date(e[u"asOf"]));
+        SCOPED_TRACE(e[u"asOf"].toString().toStdString());
+        const QJsonArray items = e[u"items"].toArray();
+        ASSERT_EQ(report.items.size(), size_t(items.size()));
+        for (size_t i = 0; i < report.items.size(); ++i) {
+            const QJsonObject it = items[qsizetype(i)].toObject();
+            SCOPED_TRACE(it[u"code"].toString().toStdString());
+            EXPECT_EQ(report.items[i].code, it[u"code"].toString());
+            EXPECT_EQ(report.items[i].incoming, it[u"in"].toDouble());
+            EXPECT_EQ(report.items[i].outgoing, it[u"out"].toDouble());
+            EXPECT_EQ(report.items[i].balance, it[u"balance"].toDouble());
+            EXPECT_EQ(report.items[i].undated, it[u"undated"].toInt());
+            EXPECT_EQ(report.items[i].errors, it[u"errors"].toInt());
+        }
+        EXPECT_EQ(report.incoming, e[u"in"].toDouble());
+        EXPECT_EQ(report.outgoing, e[u"out"].toDouble());
+        EXPECT_EQ(report.balance, e[u"balance"].toDouble());
+        EXPECT_EQ(report.undated, e[u"undated"].toInt());
+    }
+}
+
+TEST_F(Reports, JournalByDay)
+{
+    for (const QJsonValue &v : m_expected[u"journal"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const auto journal = m_reports->journal(date(e[u"from"]), date(e[u"to"]));
+        SCOPED_TRACE(e[u"from"].toString().toStdString());
+        const QJsonArray days = e[u"days"].toArray();
+        ASSERT_EQ(journal.days.size(), size_t(days.size()));
+        for (size_t i = 0; i < journal.days.size(); ++i) {
+            const QJsonObject d = days[qsizetype(i)].toObject();
+            EXPECT_EQ(journal.days[i].date, date(d[u"date"]));
+            std::vector<int> got;
+            for (const auto &l : journal.days[i].lines)
+                got.push_back(l.row);
+            EXPECT_EQ(got, rows(d[u"rows"].toArray()));
+            EXPECT_EQ(journal.days[i].incoming, d[u"in"].toDouble());
+            EXPECT_EQ(journal.days[i].outgoing, d[u"out"].toDouble());
+        }
+        std::vector<int> undated;
+        for (const auto &l : journal.undated)
+            undated.push_back(l.row);
+        EXPECT_EQ(undated, rows(e[u"undated"].toArray()));
+    }
+}
+
+TEST_F(Reports, HeaderTextsFromTheItemsSheet)
+{
+    EXPECT_EQ(m_reports->headerTexts(), (QStringList{QStringLiteral("مخزن الاختبار"),
+                                                     QStringLiteral("شارع التحرير - القاهرة")}));
+}
+
+} // namespace

@@ -6,6 +6,8 @@ PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools
     qt6-translations-l10n
+    # the balance chart of the item card
+    qt6-charts-dev libqt6opengl6-dev
     libgsf-1-dev libzip-dev libpugixml-dev libxml2-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core fonts-liberation2

@@ -1,16 +1,28 @@
 // makhzan-tool: what scripts and tests need besides the program: make a new stock workbook,
 // print a sheet as CSV, check that a file opens, change its password.
+#include "tools/ReportCommand.h"
 #include "tools/ToolCommands.h"
 #include "workbook/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A report's PDF needs fonts, hence a GUI application; without a display, an offscreen one.
+    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (report && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        report ? std::make_unique<QGuiApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("makhzan-tool"));
     QTextStream out(stdout), err(stderr);
 
@@ -23,6 +35,10 @@ int main(int argc, char **argv)
         "  check FILE [--measure] open the file and report its worksheets; with --measure\n"
         "                         also time the program's work on it and a save to a copy\n"
         "  passwd FILE            encrypt the file with a new password\n"
+        "  report card|stock|journal FILE (--csv OUT | --pdf OUT)\n"
+        "                         a report: the item card (--code C), the stock report\n"
+        "                         (--as-of DATE, today by default) or the movement journal;\n"
+        "                         --from and --to limit the card and the journal\n"
         "The password comes from MAKHZAN_PASSWORD, else makhzan.ini beside this program."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -38,7 +54,42 @@ int main(int argc, char **argv)
     parser.addOption(sheetOption);
     parser.addOption(forceOption);
     parser.addOption(measureOption);
+    const auto valueOption = [](const char *name, const char *help, const char *valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                  QString::fromLatin1(valueName));
+    };
+    const QCommandLineOption codeOption = valueOption("code", "the item (report card)", "CODE");
+    const QCommandLineOption fromOption = valueOption("from", "first date (report)", "DATE");
+    const QCommandLineOption toOption = valueOption("to", "last date (report)", "DATE");
+    const QCommandLineOption asOfOption = valueOption("as-of", "stock as of (report)", "DATE");
+    const QCommandLineOption csvOption = valueOption("csv", "write the report as CSV", "OUT");
+    const QCommandLineOption pdfOption = valueOption("pdf", "write the report as PDF", "OUT");
+    for (const auto &o : {codeOption, fromOption, toOption, asOfOption, csvOption, pdfOption})
+        parser.addOption(o);
     parser.process(app);
+
+    if (report) {
+        const QStringList args = parser.positionalArguments();
+        if (args.size() != 3) {
+            err << parser.helpText();
+            return 2;
+        }
+        const QString folder = QCoreApplication::applicationDirPath();
+        ReportCommand::Options o;
+        o.kind = args[1];
+        o.file = args[2];
+        o.code = parser.value(codeOption);
+        o.csv = parser.value(csvOption);
+        o.pdf = parser.value(pdfOption);
+        o.order = Settings::dateOrder(folder);
+        if (!ReportCommand::readDate(parser.value(fromOption), o.order, o.from) ||
+            !ReportCommand::readDate(parser.value(toOption), o.order, o.to) ||
+            !ReportCommand::readDate(parser.value(asOfOption), o.order, o.asOf)) {
+            err << QStringLiteral("report: a date that cannot be read") << Qt::endl;
+            return 2;
+        }
+        return ReportCommand(Settings::password(folder), out, err).run(o);
+    }
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {

@@ -28,3 +28,10 @@ QString Settings::workbookPath(const QString &folder)
 {
     return folder + QStringLiteral("/zovil.dat");
 }
+
+MovementDate::Order Settings::dateOrder(const QString &folder)
+{
+    const QSettings file(settingsFile(folder), QSettings::IniFormat);
+    return MovementDate::orderFromSetting(
+        file.value(QStringLiteral("reports/date-order")).toString());
+}

@@ -1,0 +1,136 @@
+#include "reports/ReportTable.h"
+
+namespace {
+
+QString number(double n)
+{
+    return spreadsheet::formatNumber(n == 0 ? 0 : n); // no "-0"
+}
+
+QString day(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString rangeText(const QDate &from, const QDate &to)
+{
+    if (from.isValid() && to.isValid())
+        return QStringLiteral("من %1 إلى %2").arg(day(from), day(to));
+    if (from.isValid())
+        return QStringLiteral("من %1").arg(day(from));
+    if (to.isValid())
+        return QStringLiteral("حتى %1").arg(day(to));
+    return QStringLiteral("كل الحركات");
+}
+
+const QString kUndated = QStringLiteral("حركات تاريخها غير مقروء");
+
+QString csvField(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+ReportTable ReportTable::itemCard(const StockReports::ItemCard &card, const QStringList &header)
+{
+    ReportTable t;
+    t.title = QStringLiteral("كارت الصنف: %1 %2").arg(card.code, card.name).trimmed();
+    t.range = rangeText(card.from, card.to);
+    t.header = header;
+    t.columns = {QStringLiteral("التاريخ"), QStringLiteral("الصف"), QStringLiteral("الوارد"),
+                 QStringLiteral("المنصرف"), QStringLiteral("الرصيد")};
+    t.rows.push_back(
+        {{QString(), QString(), QString(), QString(), number(card.carried)}, RowKind::Heading});
+    t.rows.back().cells[0] = QStringLiteral("رصيد منقول");
+    for (const auto &l : card.lines) {
+        t.rows.push_back({{l.dateText, QString::number(l.row),
+                           l.error ? QStringLiteral("#خطأ") : number(l.incoming),
+                           number(l.outgoing), number(l.balance)},
+                          l.balance < 0 ? RowKind::Negative : RowKind::Line});
+        if (t.balances.empty() || t.balances.back().first != *l.date)
+            t.balances.emplace_back(*l.date, l.balance);
+        else
+            t.balances.back().second = l.balance;
+    }
+    t.rows.push_back({{QStringLiteral("الإجمالي"), QString(), number(card.incoming),
+                       number(card.outgoing), number(card.closing)},
+                      RowKind::Total});
+    if (!card.undated.empty()) {
+        t.rows.push_back(
+            {{kUndated, QString(), QString(), QString(), QString()}, RowKind::Heading});
+        for (const auto &l : card.undated)
+            t.rows.push_back({{l.dateText, QString::number(l.row), number(l.incoming),
+                               number(l.outgoing), QString()},
+                              RowKind::Line});
+    }
+    return t;
+}
+
+ReportTable ReportTable::stock(const StockReports::Stock &stock, const QStringList &header)
+{
+    ReportTable t;
+    t.title = QStringLiteral("تقرير المخزون");
+    t.range = QStringLiteral("حتى %1").arg(day(stock.asOf));
+    t.header = header;
+    t.columns = {QStringLiteral("الكود"), QStringLiteral("اسم الصنف"), QStringLiteral("الوارد"),
+                 QStringLiteral("المنصرف"), QStringLiteral("الرصيد")};
+    for (const auto &item : stock.items)
+        t.rows.push_back({{item.code, item.name, number(item.incoming), number(item.outgoing),
+                           number(item.balance)},
+                          item.balance < 0 ? RowKind::Negative : RowKind::Line});
+    t.rows.push_back({{QStringLiteral("الإجمالي"), QString(), number(stock.incoming),
+                       number(stock.outgoing), number(stock.balance)},
+                      RowKind::Total});
+    if (stock.undated > 0)
+        t.rows.push_back(
+            {{kUndated, QString::number(stock.undated), QString(), QString(), QString()},
+             RowKind::Heading});
+    return t;
+}
+
+ReportTable ReportTable::journal(const StockReports::Journal &journal, const QStringList &header)
+{
+    ReportTable t;
+    t.title = QStringLiteral("دفتر الحركة");
+    t.range = rangeText(journal.from, journal.to);
+    t.header = header;
+    t.columns = {QStringLiteral("التاريخ"), QStringLiteral("الكود"), QStringLiteral("الاسم"),
+                 QStringLiteral("الوارد"), QStringLiteral("المنصرف")};
+    for (const auto &d : journal.days) {
+        for (const auto &l : d.lines)
+            t.rows.push_back({{l.dateText, l.code, l.name, number(l.incoming), number(l.outgoing)},
+                              RowKind::Line});
+        t.rows.push_back({{QStringLiteral("إجمالي %1").arg(day(d.date)), QString(), QString(),
+                           number(d.incoming), number(d.outgoing)},
+                          RowKind::Total});
+    }
+    t.rows.push_back({{QStringLiteral("الإجمالي"), QString(), QString(), number(journal.incoming),
+                       number(journal.outgoing)},
+                      RowKind::Total});
+    if (!journal.undated.empty()) {
+        t.rows.push_back(
+            {{kUndated, QString(), QString(), QString(), QString()}, RowKind::Heading});
+        for (const auto &l : journal.undated)
+            t.rows.push_back({{l.dateText, l.code, l.name, number(l.incoming), number(l.outgoing)},
+                              RowKind::Line});
+    }
+    return t;
+}
+
+QByteArray ReportTable::csv() const
+{
+    QString out = csvField(title) + u',' + csvField(range) + u'\n';
+    const auto line = [&out](const QStringList &cells) {
+        QStringList fields;
+        for (const QString &c : cells)
+            fields << csvField(c);
+        out += fields.join(u',') + u'\n';
+    };
+    line(columns);
+    for (const Row &r : rows)
+        line(r.cells);
+    return out.toUtf8();
+}

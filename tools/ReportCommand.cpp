@@ -1,0 +1,77 @@
+#include "tools/ReportCommand.h"
+
+#include "reports/ReportPrinter.h"
+#include "reports/ReportTable.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/io/AtomicFile.h"
+#include "workbook/StockReports.h"
+#include "workbook/StockTables.h"
+
+ReportCommand::ReportCommand(QString password, QTextStream &out, QTextStream &err)
+    : m_password(std::move(password)), m_out(out), m_err(err)
+{
+}
+
+int ReportCommand::fail(const QString &message)
+{
+    m_err << message << Qt::endl;
+    return 1;
+}
+
+bool ReportCommand::readDate(const QString &text, MovementDate::Order order, QDate &into)
+{
+    if (text.isEmpty())
+        return true;
+    const auto date = MovementDate::fromText(text, order);
+    if (date)
+        into = *date;
+    return date.has_value();
+}
+
+int ReportCommand::run(const Options &o)
+{
+    if (o.csv.isEmpty() && o.pdf.isEmpty())
+        return fail(QStringLiteral("report: say where to write it, --csv OUT or --pdf OUT"));
+    auto opened = spreadsheet::Workbook::open(o.file, m_password);
+    if (!opened)
+        return fail(opened.error().message());
+    spreadsheet::Workbook &book = *opened.value();
+    StockTables::Sheets sheets;
+    try {
+        sheets = StockTables::locate(book);
+    } catch (const spreadsheet::RuntimeError &e) {
+        return fail(e.error().message());
+    }
+    const StockReports reports(*sheets.items, *sheets.movements, o.order);
+    ReportTable table;
+    if (o.kind == u"card") {
+        if (o.code.isEmpty())
+            return fail(QStringLiteral("report card: which item? --code CODE"));
+        table = ReportTable::itemCard(
+            reports.itemCard(spreadsheet::Value::fromTyped(o.code), o.from, o.to),
+            reports.headerTexts());
+    } else if (o.kind == u"stock") {
+        table = ReportTable::stock(reports.stock(o.asOf.isValid() ? o.asOf : QDate::currentDate()),
+                                   reports.headerTexts());
+    } else if (o.kind == u"journal") {
+        table = ReportTable::journal(reports.journal(o.from, o.to), reports.headerTexts());
+    } else {
+        return fail(QStringLiteral("report: card, stock or journal, not %1").arg(o.kind));
+    }
+    if (!o.csv.isEmpty()) {
+        const QByteArray csv = table.csv();
+        const auto same = [&csv](const QByteArray &written) -> spreadsheet::Status {
+            if (written != csv)
+                return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed,
+                                          QStringLiteral("written back differs"));
+            return {};
+        };
+        if (auto s = spreadsheet::io::saveAtomically(o.csv, csv, same); !s)
+            return fail(s.error().message());
+    }
+    if (!o.pdf.isEmpty()) {
+        if (auto s = ReportPrinter(table).writePdf(o.pdf); !s)
+            return fail(s.error().message());
+    }
+    return 0;
+}

@@ -1,11 +1,13 @@
 #include "forms/Appearance.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
+#include "forms/ReportWindow.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/Module1.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPointer>
 
 int main(int argc, char *argv[])
@@ -21,6 +23,7 @@ int main(int argc, char *argv[])
         Module1::useApplication(&excel);
         // The one window of the component: it follows Visible from here to the end.
         spreadsheet::SpreadsheetWindow sheetWindow(&excel);
+        ReportWindow::addMenu(sheetWindow.menuBar(), &excel, &sheetWindow);
 
         // The splash window owns the main window. It goes when the main window hands the
         // program over to the spreadsheet window, or at the end.

@@ -1,5 +1,7 @@
 #include "forms/Form2.h"
 
+#include "forms/ReportWindow.h"
+
 #include "forms/CellTextValidator.h"
 #include "forms/CommandButton.h"
 #include "forms/DesignFont.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 
 #include <limits>
@@ -297,6 +300,11 @@ void Form2::wireHandlers()
 {
     connect(Combo1, &DropDownCombo::changed, this, &Form2::Combo1_Change);
     connect(Combo1, &DropDownCombo::picked, this, &Form2::Combo1_Click);
+    // The item card of the code in the box, from the box's own context menu: nothing on the
+    // window moves for it.
+    Combo1->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Combo1->lineEdit(), &QWidget::customContextMenuRequested, this,
+            &Form2::codeContextMenu);
     connect(Text6, &QLineEdit::textChanged, this, &Form2::Text6_Change);
     connect(Text7, &QLineEdit::textChanged, this, &Form2::Text7_Change);
     connect(Text8, &QLineEdit::textChanged, this, &Form2::Text8_Change);
@@ -397,6 +405,20 @@ void Form2::Combo1_Change()
         // view, where a posting would write it beside this code.
         Text5->setText(QString());
     }
+}
+
+void Form2::codeContextMenu(const QPoint &at)
+{
+    QMenu *menu = Combo1->lineEdit()->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction *card = menu->addAction(QStringLiteral("كارت الصنف"));
+    card->setEnabled(!Combo1->currentText().trimmed().isEmpty());
+    connect(card, &QAction::triggered, this, [this] {
+        ReportWindow::open(stockBook(), ReportWindow::Kind::ItemCard, this,
+                           Combo1->currentText().trimmed());
+    });
+    menu->popup(Combo1->lineEdit()->mapToGlobal(at));
 }
 
 void Form2::Combo1_Click()

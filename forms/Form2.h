@@ -91,6 +91,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The code box's context menu: its editing entries and the item card.
+    void codeContextMenu(const QPoint &at);
     void buildHeaderArea();
     void buildDataEntryArea();
     void buildNewItemPanel();

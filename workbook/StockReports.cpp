@@ -93,6 +93,12 @@ StockReports::ItemCard StockReports::itemCard(const Value &code, QDate from, QDa
     card.from = from;
     card.to = to;
     const spreadsheet::CodeMatcher matcher(code, m_movements.Parent()->strings());
+    // the item's name as its table gives it, else as its first movement does
+    if (const int itemRow =
+            matcher.firstMatch(m_items.column(kItemCode), kFirstRow, spreadsheet::kMaxRows)) {
+        const Value name = m_items.value(itemRow, kItemName);
+        card.name = name.isEmpty() || name.isError() ? QString() : name.toText();
+    }
     std::vector<Line> dated;
     double carried = 0;
     if (const spreadsheet::ColumnStore *codes = m_movements.column(kMoveCode)) {

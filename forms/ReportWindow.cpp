@@ -1,0 +1,275 @@
+#include "forms/ReportWindow.h"
+
+#include "reports/ReportPrinter.h"
+#include "spreadsheet/Application.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/ui/Messages.h"
+#include "workbook/Settings.h"
+#include "workbook/StockReports.h"
+#include "workbook/StockTables.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+const char *kTitles[] = {"كارت الصنف", "تقرير المخزون", "دفتر الحركة"};
+
+MovementDate::Order dateOrder()
+{
+    return Settings::dateOrder(QCoreApplication::applicationDirPath());
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(spreadsheet::Workbook *book, Kind kind, const QString &code,
+                           QWidget *parent)
+    : QMainWindow(parent), m_book(book), m_kind(kind)
+{
+    setWindowTitle(QString::fromUtf8(kTitles[int(kind)]));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    auto *choices = new QHBoxLayout;
+    const auto addBox = [&](const QString &label, const QString &text, const QString &hint) {
+        choices->addWidget(new QLabel(label, central));
+        auto *box = new QLineEdit(text, central);
+        box->setPlaceholderText(hint);
+        box->setMaximumWidth(140);
+        choices->addWidget(box);
+        return box;
+    };
+    const QString dateHint = QStringLiteral("2026-12-13");
+    if (kind == Kind::ItemCard)
+        m_code = addBox(QStringLiteral("كود الصنف"), code, QString());
+    if (kind == Kind::Stock) {
+        m_to = addBox(QStringLiteral("حتى تاريخ"), QDate::currentDate().toString(Qt::ISODate),
+                      dateHint);
+    } else {
+        m_from = addBox(QStringLiteral("من"), QString(), QStringLiteral("من البداية"));
+        m_to = addBox(QStringLiteral("إلى"), QString(), QStringLiteral("حتى الآن"));
+    }
+    auto *show = new QPushButton(QStringLiteral("عرض"), central);
+    show->setDefault(true);
+    choices->addWidget(show);
+    choices->addStretch();
+    layout->addLayout(choices);
+
+    m_grid = new QTableWidget(central);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    if (kind == Kind::ItemCard) {
+        auto *split = new QSplitter(Qt::Vertical, central);
+        split->addWidget(m_grid);
+        m_chart = new QChartView(split);
+        m_chart->setRenderHint(QPainter::Antialiasing);
+        m_chart->setMinimumHeight(180);
+        split->addWidget(m_chart);
+        layout->addWidget(split);
+    } else {
+        layout->addWidget(m_grid);
+    }
+    setCentralWidget(central);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ملف"));
+    QAction *print = file->addAction(QStringLiteral("طباعة..."), this, &ReportWindow::printReport);
+    print->setShortcut(QKeySequence::Print);
+    file->addAction(QStringLiteral("تصدير PDF..."), this, &ReportWindow::exportPdf);
+    file->addAction(QStringLiteral("تصدير CSV..."), this, &ReportWindow::exportCsv);
+    file->addSeparator();
+    QAction *close = file->addAction(QStringLiteral("إغلاق"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+
+    for (QLineEdit *box : {m_code, m_from, m_to}) {
+        if (box)
+            connect(box, &QLineEdit::returnPressed, this, &ReportWindow::refresh);
+    }
+    connect(show, &QPushButton::clicked, this, &ReportWindow::refresh);
+    resize(760, kind == Kind::ItemCard ? 640 : 560);
+    refresh();
+}
+
+bool ReportWindow::readDate(QLineEdit *box, QDate &into)
+{
+    into = {};
+    if (!box || box->text().trimmed().isEmpty())
+        return true;
+    if (const auto date = MovementDate::fromText(box->text(), dateOrder())) {
+        into = *date;
+        return true;
+    }
+    spreadsheet::Messages::tell(
+        this, QMessageBox::Warning,
+        QStringLiteral("التاريخ «%1» غير مفهوم؛ اكتبه هكذا: 2026-12-13").arg(box->text()));
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+bool ReportWindow::refresh()
+{
+    QDate from, to;
+    if (!readDate(m_from, from) || !readDate(m_to, to))
+        return false;
+    StockTables::Sheets sheets;
+    try {
+        sheets = StockTables::locate(*m_book);
+    } catch (const spreadsheet::RuntimeError &e) {
+        spreadsheet::Messages::tell(this, QMessageBox::Warning, e.error().message());
+        return false;
+    }
+    const StockReports reports(*sheets.items, *sheets.movements, dateOrder());
+    switch (m_kind) {
+    case Kind::ItemCard:
+        m_table = ReportTable::itemCard(
+            reports.itemCard(spreadsheet::Value::fromTyped(m_code->text().trimmed()), from, to),
+            reports.headerTexts());
+        break;
+    case Kind::Stock:
+        m_table = ReportTable::stock(reports.stock(to.isValid() ? to : QDate::currentDate()),
+                                     reports.headerTexts());
+        break;
+    case Kind::Journal:
+        m_table = ReportTable::journal(reports.journal(from, to), reports.headerTexts());
+        break;
+    }
+    setWindowTitle(m_table.title + QStringLiteral(" — ") + m_table.range);
+    fillGrid();
+    fillChart();
+    return true;
+}
+
+void ReportWindow::fillGrid()
+{
+    m_grid->clear();
+    m_grid->setColumnCount(int(m_table.columns.size()));
+    m_grid->setHorizontalHeaderLabels(m_table.columns);
+    m_grid->setRowCount(int(m_table.rows.size()));
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    for (int r = 0; r < int(m_table.rows.size()); ++r) {
+        const ReportTable::Row &row = m_table.rows[size_t(r)];
+        for (int c = 0; c < row.cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(row.cells[c]);
+            if (row.kind != ReportTable::RowKind::Line)
+                item->setFont(bold);
+            if (row.kind == ReportTable::RowKind::Total)
+                item->setBackground(QColor(220, 232, 245));
+            else if (row.kind == ReportTable::RowKind::Heading)
+                item->setBackground(QColor(235, 235, 235));
+            else if (row.kind == ReportTable::RowKind::Negative)
+                item->setForeground(QColor(190, 0, 0));
+            m_grid->setItem(r, c, item);
+        }
+    }
+    m_grid->resizeColumnsToContents();
+}
+
+void ReportWindow::fillChart()
+{
+    if (!m_chart)
+        return;
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("الرصيد على مدى الأيام"));
+    chart->legend()->hide();
+    auto *series = new QLineSeries(chart);
+    for (const auto &[date, balance] : m_table.balances)
+        series->append(double(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch()), balance);
+    chart->addSeries(series);
+    auto *dates = new QDateTimeAxis(chart);
+    dates->setFormat(QStringLiteral("yyyy-MM-dd"));
+    dates->setTickCount(std::clamp(int(m_table.balances.size()), 2, 6));
+    chart->addAxis(dates, Qt::AlignBottom);
+    series->attachAxis(dates);
+    auto *values = new QValueAxis(chart);
+    values->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    QChart *old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+void ReportWindow::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportPrinter::defaultLayout());
+    printer.setDocName(m_table.title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("طباعة"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (ReportPrinter(m_table).print(printer) == 0)
+        spreadsheet::Messages::tell(this, QMessageBox::Warning, QStringLiteral("تعذرت الطباعة"));
+}
+
+void ReportWindow::exportPdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير PDF"),
+                                                      m_table.title + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (auto s = ReportPrinter(m_table).writePdf(path); !s)
+        spreadsheet::Messages::tell(this, QMessageBox::Warning, s.error().message());
+}
+
+void ReportWindow::exportCsv()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير CSV"),
+                                                      m_table.title + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QByteArray csv = m_table.csv();
+    const auto same = [&csv](const QByteArray &written) -> spreadsheet::Status {
+        if (written != csv)
+            return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed, QString());
+        return {};
+    };
+    if (auto s = spreadsheet::io::saveAtomically(path, csv, same); !s)
+        spreadsheet::Messages::tell(this, QMessageBox::Warning, s.error().message());
+}
+
+ReportWindow *ReportWindow::open(spreadsheet::Workbook *book, Kind kind, QWidget *owner,
+                                 const QString &code)
+{
+    if (!book) {
+        spreadsheet::Messages::tell(owner, QMessageBox::Warning,
+                                    QStringLiteral("لا يوجد مصنف مفتوح"));
+        return nullptr;
+    }
+    auto *window = new ReportWindow(book, kind, code, owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowFlag(Qt::Window);
+    window->show();
+    return window;
+}
+
+void ReportWindow::addMenu(QMenuBar *bar, spreadsheet::Application *app, QWidget *owner)
+{
+    QMenu *menu = bar->addMenu(QStringLiteral("تقارير"));
+    for (const Kind kind : {Kind::ItemCard, Kind::Stock, Kind::Journal}) {
+        menu->addAction(QString::fromUtf8(kTitles[int(kind)]), owner,
+                        [app, owner, kind] { open(app->ActiveWorkbook(), kind, owner); });
+    }
+}

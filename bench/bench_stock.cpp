@@ -6,6 +6,7 @@
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
+#include "workbook/StockReports.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -102,6 +103,25 @@ void rowRemoval(benchmark::State &state)
     }
 }
 
+// The item card of one item over the whole movements table, and the stock report of the 400
+// items as of a date, computed from the movement rows as the report windows compute them.
+void itemCard(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    const StockReports reports(*Module1::ItemsSheet, *Module1::MovementsSheet);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reports.itemCard(spreadsheet::Value::number(1001),
+                                                  QDate(2026, 1, 1), QDate(2026, 12, 31)));
+}
+
+void stockReport(benchmark::State &state)
+{
+    Bound bound(int(state.range(0)));
+    const StockReports reports(*Module1::ItemsSheet, *Module1::MovementsSheet);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reports.stock(QDate(2026, 12, 31)));
+}
+
 void summaryRefresh(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
@@ -129,6 +149,8 @@ BENCHMARK(postingWithItemSums)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(fullCalculation)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rowRemoval)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(itemCard)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockReport)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(summaryRefresh)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(totalsRebuild)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

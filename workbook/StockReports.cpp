@@ -6,6 +6,7 @@
 #include "workbook/StockLayout.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -73,17 +74,20 @@ StockReports::Line StockReports::line(int row) const
                      : textAt(row, kMoveDate);
     l.code = textAt(row, kMoveCode);
     l.name = textAt(row, kMoveName);
-    const auto take = [&](int column, double &into) {
-        const spreadsheet::ColumnStore *store = m_movements.column(column);
-        const CellSlot *slot = store ? store->find(row) : nullptr;
-        if (slot && slot->kind == CellSlot::Number)
-            into = slot->number;
-        else if (slot && slot->kind == CellSlot::Error)
-            l.error = true;
-    };
-    take(kMoveIncoming, l.incoming);
-    take(kMoveOutgoing, l.outgoing);
+    l.incoming = quantityAt(row, kMoveIncoming, l.error);
+    l.outgoing = quantityAt(row, kMoveOutgoing, l.error);
     return l;
+}
+
+double StockReports::quantityAt(int row, int column, bool &error) const
+{
+    const spreadsheet::ColumnStore *store = m_movements.column(column);
+    const CellSlot *slot = store ? store->find(row) : nullptr;
+    if (slot && slot->kind == CellSlot::Number)
+        return slot->number;
+    if (slot && slot->kind == CellSlot::Error)
+        error = true;
+    return 0;
 }
 
 StockReports::ItemCard StockReports::itemCard(const Value &code, QDate from, QDate to) const
@@ -138,32 +142,53 @@ StockReports::Stock StockReports::stock(QDate asOf) const
     Stock report;
     report.asOf = asOf;
     const spreadsheet::StringPool &strings = m_movements.Parent()->strings();
-    // The movement rows filed once by what a code finds them by, as the running totals file them;
-    // each item then tests only its candidates against the rule itself.
-    std::unordered_map<double, std::vector<int>> numbers, textsAsNumber;
-    QHash<QString, std::vector<int>> texts;
-    std::vector<int> trues, falses;
+    // The movement rows filed once by what a code finds them by, as the running totals file them:
+    // a number's rows, the texts that read as it, a folded text's rows. The buckets a code looks
+    // in hold exactly the rows the code-matching rule matches (ReportsTest holds them to it).
+    std::vector<std::vector<int>> buckets;
+    std::unordered_map<double, int> numbers, textsAsNumber;
+    QHash<QString, int> texts;
+    const auto bucket = [&buckets](auto &index, const auto &key) {
+        const auto [it, added] = index.try_emplace(key, int(buckets.size()));
+        if (added)
+            buckets.emplace_back();
+        return it->second;
+    };
+    int trues = -1, falses = -1;
     const int last = lastMovementRow();
     if (const spreadsheet::ColumnStore *codes = m_movements.column(kMoveCode)) {
-        QHash<quint32, std::pair<QString, std::optional<double>>> textKeys;
+        // each distinct text is folded and read as a number once
+        QHash<quint32, std::pair<int, int>> textBuckets;
         codes->forEachValue(kFirstRow, last, [&](int row, const CellSlot &slot) {
             switch (slot.kind) {
             case CellSlot::Number:
-                numbers[slot.number].push_back(row);
+                buckets[size_t(bucket(numbers, slot.number))].push_back(row);
                 break;
-            case CellSlot::Boolean:
-                (slot.number != 0 ? trues : falses).push_back(row);
-                break;
-            case CellSlot::Text: {
-                auto key = textKeys.find(slot.string);
-                if (key == textKeys.end()) {
-                    const QString &text = strings.at(slot.string);
-                    key = textKeys.insert(
-                        slot.string, {text.toCaseFolded(), spreadsheet::parsePlainNumber(text)});
+            case CellSlot::Boolean: {
+                int &b = slot.number != 0 ? trues : falses;
+                if (b < 0) {
+                    b = int(buckets.size());
+                    buckets.emplace_back();
                 }
-                texts[key->first].push_back(row);
-                if (key->second)
-                    textsAsNumber[*key->second].push_back(row);
+                buckets[size_t(b)].push_back(row);
+                break;
+            }
+            case CellSlot::Text: {
+                auto known = textBuckets.constFind(slot.string);
+                if (known == textBuckets.cend()) {
+                    const QString &text = strings.at(slot.string);
+                    auto folded = texts.constFind(text.toCaseFolded());
+                    if (folded == texts.cend()) {
+                        folded = texts.insert(text.toCaseFolded(), int(buckets.size()));
+                        buckets.emplace_back();
+                    }
+                    const auto n = spreadsheet::parsePlainNumber(text);
+                    known = textBuckets.insert(
+                        slot.string, {folded.value(), n ? bucket(textsAsNumber, *n) : -1});
+                }
+                buckets[size_t(known->first)].push_back(row);
+                if (known->second >= 0)
+                    buckets[size_t(known->second)].push_back(row);
                 break;
             }
             default:
@@ -171,13 +196,12 @@ StockReports::Stock StockReports::stock(QDate asOf) const
             }
         });
     }
-    const auto rowsOfNumber = [](const auto &map, double key) -> const std::vector<int> * {
-        const auto it = map.find(key);
-        return it == map.end() ? nullptr : &it->second;
+    const auto rowsOf = [&buckets](int b) -> const std::vector<int> * {
+        return b < 0 ? nullptr : &buckets[size_t(b)];
     };
-    const auto rowsOfText = [&texts](const QString &key) -> const std::vector<int> * {
-        const auto it = texts.constFind(key);
-        return it == texts.cend() ? nullptr : &it.value();
+    const auto numberRows = [&](const std::unordered_map<double, int> &index, double n) {
+        const auto it = index.find(n);
+        return rowsOf(it == index.end() ? -1 : it->second);
     };
     const int lastItem = std::max({m_items.lastValueRowAbove(kItemCode),
                                    m_items.lastValueRowAbove(kItemName), kFirstRow - 1});
@@ -192,34 +216,31 @@ StockReports::Stock StockReports::stock(QDate asOf) const
         item.name = name.isEmpty() ? QString() : (name.isError() ? name.asText() : name.toText());
         const std::vector<int> *parts[2] = {nullptr, nullptr};
         if (code.isNumber()) {
-            parts[0] = rowsOfNumber(numbers, code.asNumber());
-            parts[1] = rowsOfNumber(textsAsNumber, code.asNumber());
+            parts[0] = numberRows(numbers, code.asNumber());
+            parts[1] = numberRows(textsAsNumber, code.asNumber());
         } else if (code.isText()) {
-            parts[0] = rowsOfText(code.asText().toCaseFolded());
+            parts[0] = rowsOf(texts.value(code.asText().toCaseFolded(), -1));
             if (const auto n = spreadsheet::parsePlainNumber(code.asText()))
-                parts[1] = rowsOfNumber(numbers, *n);
+                parts[1] = numberRows(numbers, *n);
         } else if (code.isBoolean()) {
-            parts[0] = code.asBoolean() ? &trues : &falses;
+            parts[0] = rowsOf(code.asBoolean() ? trues : falses);
         }
+        // in row order, as the conditional sum adds them
         std::vector<int> rows;
-        for (const auto *p : parts) {
-            if (p)
-                rows.insert(rows.end(), p->begin(), p->end());
+        if (parts[0] && parts[1]) {
+            std::set_union(parts[0]->begin(), parts[0]->end(), parts[1]->begin(), parts[1]->end(),
+                           std::back_inserter(rows));
+        } else if (parts[0] || parts[1]) {
+            rows = parts[0] ? *parts[0] : *parts[1];
         }
-        std::sort(rows.begin(), rows.end());
-        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-        const spreadsheet::CodeMatcher matcher(code, strings);
-        const spreadsheet::ColumnStore *codes = m_movements.column(kMoveCode);
         for (const int row : rows) {
-            if (!matcher.matches(*codes->find(row)))
-                continue;
             const auto date = dateAt(row);
             if (date && asOf.isValid() && *date > asOf)
                 continue;
-            const Line l = line(row);
-            item.incoming += l.incoming;
-            item.outgoing += l.outgoing;
-            item.errors += l.error;
+            bool error = false;
+            item.incoming += quantityAt(row, kMoveIncoming, error);
+            item.outgoing += quantityAt(row, kMoveOutgoing, error);
+            item.errors += error;
             item.undated += !date;
         }
         item.balance = item.incoming - item.outgoing;

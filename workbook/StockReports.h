@@ -89,6 +89,8 @@ public:
 
 private:
     Line line(int row) const;
+    // A number in the cell, or 0; an error value sets `error`.
+    double quantityAt(int row, int column, bool &error) const;
     std::optional<QDate> dateAt(int row) const;
     QString textAt(int row, int column) const;
     int lastMovementRow() const;

@@ -40,6 +40,8 @@ constexpr ErrorEntry kErrors[] = {
      "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
     {ErrorCode::OutOfMemory, 7, "الذاكرة غير كافية لإتمام العملية"},
     {ErrorCode::BadFormula, 1004, "الصيغة غير صحيحة"},
+    {ErrorCode::BackupFailed, 75,
+     "تعذر حفظ نسخة احتياطية من الملف قبل حفظه، فلم يحفظ شيء وبقي الملف كما كان"},
 };
 
 // One row for every code, in the order of the enum, so that a code is its row's index; a new

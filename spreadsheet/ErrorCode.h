@@ -33,10 +33,11 @@ enum class ErrorCode
     ReadOnlyFile,     // the workbook file or its folder cannot be written: no save will go through
     OutOfMemory,      // the memory ran out while the workbook was read
     BadFormula,       // a formula text that does not parse
+    BackupFailed,     // the copy of the file kept before a save could not be made: nothing saved
 };
 
 // How many codes there are: the message table holds one row for each, in this order.
-inline constexpr int kErrorCodeCount = int(ErrorCode::BadFormula) + 1;
+inline constexpr int kErrorCodeCount = int(ErrorCode::BackupFailed) + 1;
 
 // The number that the run-time error message shows for a code.
 int errorNumber(ErrorCode code);

@@ -1,5 +1,5 @@
 // makhzan-tool: what scripts and tests need besides the program: make a new stock workbook,
-// print a sheet as CSV, check that a file opens, change its password.
+// print a sheet as CSV, check that a file opens, change its password, list and restore backups.
 #include "tools/ToolCommands.h"
 #include "workbook/Settings.h"
 
@@ -23,10 +23,13 @@ int main(int argc, char **argv)
         "  check FILE [--measure] open the file and report its worksheets; with --measure\n"
         "                         also time the program's work on it and a save to a copy\n"
         "  passwd FILE            encrypt the file with a new password\n"
-        "The password comes from MAKHZAN_PASSWORD, else makhzan.ini beside this program."));
+        "  backups FILE           list the backups kept beside the file\n"
+        "  restore FILE BACKUP    put a backup back in place of the file\n"
+        "The password comes from MAKHZAN_PASSWORD, else makhzan.ini in the user's configuration\n"
+        "folder (~/.config/makhzan), else makhzan.ini beside this program."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("new, export, check or passwd"));
+                                 QStringLiteral("new, export, check, passwd, backups or restore"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the workbook file"));
     const QCommandLineOption sheetOption(QStringLiteral("sheet"),
                                          QStringLiteral("worksheet number"), QStringLiteral("N"),
@@ -41,7 +44,8 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2) {
+    const qsizetype expected = !args.isEmpty() && args[0] == u"restore" ? 3 : 2;
+    if (args.size() != expected) {
         err << parser.helpText();
         return 2;
     }
@@ -60,6 +64,10 @@ int main(int argc, char **argv)
         return commands.check(file, parser.isSet(measureOption));
     if (command == u"passwd")
         return commands.changePassword(file);
+    if (command == u"backups")
+        return commands.listBackups(file);
+    if (command == u"restore")
+        return commands.restore(file, args[2]);
     err << QStringLiteral("unknown command: %1").arg(command) << Qt::endl;
     return 2;
 }

@@ -36,6 +36,11 @@ struct LocationCase
     bool starterMade;
 };
 
+void PrintTo(const LocationCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class Location : public testing::TestWithParam<LocationCase>
 {
 };
@@ -99,6 +104,11 @@ struct PasswordCase
     const char *besideFile;  // makhzan.ini beside the program; null: none
     const char *expected;
 };
+
+void PrintTo(const PasswordCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class PasswordSetting : public testing::TestWithParam<PasswordCase>
 {

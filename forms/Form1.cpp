@@ -131,6 +131,7 @@ void Form1::startUp()
     // Held now, so no other copy is saving: a save's temporary file here is one a killed save
     // left, as large as the workbook.
     spreadsheet::io::removeLeftoverTemporaries(path);
+    spreadsheet::io::BackupFolder(path).removeLeftoverTemporaries();
     openWorkbook(path, password);
     // Every save from now on keeps the file as it was among the backups beside it.
     excel->ActiveWorkbook()->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());

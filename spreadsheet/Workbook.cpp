@@ -246,6 +246,9 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     // The file as it was goes into the backups first: no copy, no save.
     std::optional<io::BackupFolder> backups;
     if (m_backups && QFileInfo::exists(path)) {
+        // A file that no save may replace is told as such, not as a backup that failed.
+        if (Status replaceable = io::checkReplaceable(path); !replaceable)
+            return Status(ErrorCode::SaveFailed, replaceable.error().detail);
         backups.emplace(path, *m_backups);
         if (const auto kept = backups->keepCopy(); !kept)
             return kept.status();

@@ -306,6 +306,7 @@ int ToolCommands::restore(const QString &path, const QString &backup)
     if (!bytes)
         return fail(bytes.error().message());
     const spreadsheet::io::BackupFolder backups(path);
+    backups.removeLeftoverTemporaries();
     QString kept;
     if (QFileInfo::exists(path)) {
         auto copy = backups.keepCopy();

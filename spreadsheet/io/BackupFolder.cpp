@@ -59,13 +59,17 @@ QString BackupFolder::nameFor(const QDateTime &time, int sequence) const
     return name + dottedSuffix(workbook);
 }
 
-QList<BackupEntry> BackupFolder::list() const
+QRegularExpression BackupFolder::namePattern() const
 {
     const QFileInfo workbook(m_workbook);
-    const QRegularExpression pattern(
-        u'^' + QRegularExpression::escape(workbook.completeBaseName()) +
-        QStringLiteral("-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d{1,6}))?") +
-        QRegularExpression::escape(dottedSuffix(workbook)) + u'$');
+    return QRegularExpression(u'^' + QRegularExpression::escape(workbook.completeBaseName()) +
+                              QStringLiteral("-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d{1,6}))?") +
+                              QRegularExpression::escape(dottedSuffix(workbook)) + u'$');
+}
+
+QList<BackupEntry> BackupFolder::list() const
+{
+    const QRegularExpression pattern = namePattern();
     std::vector<Parsed> found;
     const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
@@ -131,6 +135,26 @@ int BackupFolder::prune() const
     }
     if (removed > 0)
         flushFolder(m_folder);
+    return removed;
+}
+
+int BackupFolder::removeLeftoverTemporaries() const
+{
+    // A copy cut short left a hidden file named after the backup it was to become, which the
+    // atomic save's own clean-up knows by its exact pattern.
+    const QRegularExpression pattern = namePattern();
+    const QLatin1StringView marker(".saving-");
+    int removed = 0;
+    const QStringList hidden =
+        QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : hidden) {
+        const qsizetype cut = name.lastIndexOf(marker);
+        if (!name.startsWith(u'.') || cut < 1)
+            continue;
+        const QString backupName = name.mid(1, cut - 1);
+        if (pattern.match(backupName).hasMatch())
+            removed += io::removeLeftoverTemporaries(QDir(m_folder).filePath(backupName));
+    }
     return removed;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
@@ -53,9 +54,14 @@ public:
     // cannot be removed stays for a later save to try again. Answers how many went.
     int prune() const;
 
+    // Removes what copies cut short by a killed process left in the folder (see
+    // removeLeftoverTemporaries). Only while holding the workbook's one-writer lock.
+    int removeLeftoverTemporaries() const;
+
 private:
     QDateTime now() const;
     QString nameFor(const QDateTime &time, int sequence) const;
+    QRegularExpression namePattern() const;
 
     QString m_workbook;
     QString m_folder;

@@ -193,6 +193,29 @@ TEST(Backups, OtherFilesInTheFolderAreNoneOfThem)
     EXPECT_EQ(entries(folder), expected);
 }
 
+// A copy killed part way leaves a hidden file that the next start removes; nothing else goes.
+TEST(Backups, LeftoversOfCopiesCutShortAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    write(path, "state 0");
+    const BackupFolder backups(path);
+    ASSERT_TRUE(QDir().mkpath(backups.folder()));
+    const QStringList kept = {QStringLiteral(".notes.txt.saving-AbCdEf"),
+                              QStringLiteral(".zovil-2026-06-01-093015.dat.saving-Ab1"),
+                              QStringLiteral(".zovil-2026-06-01-093015.dat.copy"),
+                              QStringLiteral("zovil-2026-06-01-093015.dat")};
+    for (const QString &name : kept)
+        write(backups.folder() + u'/' + name, "keep");
+    write(backups.folder() + QStringLiteral("/.zovil-2026-06-01-093015.dat.saving-AbCdEf"), "cut");
+    write(backups.folder() + QStringLiteral("/.zovil-2026-06-02-101010-2.dat.saving-xYzXyZ"),
+          "cut");
+    EXPECT_EQ(backups.removeLeftoverTemporaries(), 2);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(entries(backups.folder()), expected);
+}
+
 // A workbook saved and saved again with backups kept: a small real one, encrypted.
 class SavedWorkbook : public testing::Test
 {

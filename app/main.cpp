@@ -1,19 +1,115 @@
 #include "forms/Appearance.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
+#include "forms/MessageBox.h"
 #include "forms/ReportWindow.h"
 #include "spreadsheet/Application.h"
+#include "spreadsheet/Error.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/Module1.h"
+#include "workbook/Settings.h"
+#include "workbook/WorkbookLocation.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString starterCreated(const QString &path)
+{
+    return QStringLiteral("هذا أول تشغيل للبرنامج: أنشئ مصنف مخزون جديد فارغ في %1")
+        .arg(spreadsheet::leftToRight(path));
+}
+
+// Opens the workbook as the start-up does, without a window, and reports what it found: a
+// check that the program finds, makes and opens the workbook it is meant to.
+int checkWorkbook(const QString &path, const QString &password, bool created)
+{
+    QTextStream out(stdout), err(stderr);
+    if (created)
+        out << starterCreated(path) << Qt::endl;
+    spreadsheet::recovery::WorkbookLock lock(path);
+    if (const spreadsheet::Status locked = lock.tryLock(); !locked) {
+        err << locked.error().message() << Qt::endl;
+        return 1;
+    }
+    auto book = spreadsheet::Workbook::open(path, password);
+    if (!book) {
+        err << book.error().message() << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("workbook: %1\nworksheets: %2")
+               .arg(path)
+               .arg(book.value()->worksheetCount())
+        << Qt::endl;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The check needs no display: it starts no windows.
+    const bool checkOnly = std::any_of(argv + 1, argv + argc, [](const char *argument) {
+        return std::strcmp(argument, "--check") == 0;
+    });
+    std::unique_ptr<QCoreApplication> core = checkOnly
+                                                 ? std::make_unique<QCoreApplication>(argc, argv)
+                                                 : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("makhzan"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Makhzan, stock keeping for a shop."));
+    parser.addHelpOption();
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("open the workbook without a window, report it and end"));
+    parser.addOption(checkOption);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("the workbook to open (default: zovil.dat)"),
+                                 QStringLiteral("[FILE]"));
+    parser.process(*core);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        parser.showHelp(2);
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString password = Settings::password(programFolder);
+    QString path;
+    bool created = false;
+    if (!files.isEmpty()) {
+        path = QFileInfo(files.first()).absoluteFilePath();
+    } else {
+        const WorkbookLocation location(programFolder, Settings::userDataFolder());
+        path = location.path();
+        const auto made = location.prepare(password);
+        if (!made) {
+            if (checkOnly) {
+                QTextStream(stderr) << made.error().message() << Qt::endl;
+                return 1;
+            }
+            Appearance::apply(static_cast<QApplication &>(*core));
+            MessageBox::show(made.error().message());
+            return 1;
+        }
+        created = made.value();
+    }
+    if (checkOnly)
+        return checkWorkbook(path, password, created);
+
+    QApplication &app = static_cast<QApplication &>(*core);
     Appearance::apply(app);
+    if (created)
+        MessageBox::show(starterCreated(path));
     int exitCode = 1;
     {
         // The spreadsheet component outlives every window that shows its workbooks, and the
@@ -27,7 +123,8 @@ int main(int argc, char *argv[])
 
         // The splash window owns the main window. It goes when the main window hands the
         // program over to the spreadsheet window, or at the end.
-        QPointer<Form1> splash = new Form1;
+        QPointer<Form1> splash = new Form1(programFolder);
+        splash->setWorkbookPath(path);
         if (splash->Form_Load()) {
             Form2 *form = splash->mainWindow();
             form->setSpreadsheetWindow(&sheetWindow);

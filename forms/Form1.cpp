@@ -9,6 +9,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/io/BackupFolder.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "spreadsheet/ui/Messages.h"
@@ -119,7 +120,7 @@ void Form1::startUp()
     } catch (const std::exception &e) {
         throw RuntimeError(ErrorCode::ComponentFailed, QString::fromLocal8Bit(e.what()));
     }
-    const QString path = Settings::workbookPath(folder);
+    const QString path = m_workbookPath.isEmpty() ? Settings::workbookPath(folder) : m_workbookPath;
     const QString password = Settings::password(folder);
     // One copy of the program per workbook file: a second one would overwrite the first one's
     // saves.
@@ -130,7 +131,10 @@ void Form1::startUp()
     // Held now, so no other copy is saving: a save's temporary file here is one a killed save
     // left, as large as the workbook.
     spreadsheet::io::removeLeftoverTemporaries(path);
+    spreadsheet::io::BackupFolder(path).removeLeftoverTemporaries();
     openWorkbook(path, password);
+    // Every save from now on keeps the file as it was among the backups beside it.
+    excel->ActiveWorkbook()->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
     excel->setVisible(false);
     // Such a file opens all the same; the user learns it now rather than at every save.
     if (const spreadsheet::Status replaceable = spreadsheet::io::checkReplaceable(path);

@@ -9,9 +9,10 @@ class Form2;
 class QLabel;
 class QLineEdit;
 
-// The splash window, whose load does the whole start-up: opens the stock workbook beside the
-// executable, binds the two worksheets, shows five header texts for a while and hands over to the
-// main window. It stays loaded, hidden, until the program ends, and owns the main window.
+// The splash window, whose load does the whole start-up: opens the stock workbook (beside the
+// executable unless another one is set), binds the two worksheets, shows five header texts for a
+// while and hands over to the main window. It stays loaded, hidden, until the program ends, and
+// owns the main window.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     // How long the splash window stands before the main window loads (four seconds).
     void setSplashDuration(std::chrono::milliseconds duration) { m_duration = duration; }
     Form2 *mainWindow() const { return m_form2.get(); }
+    // The workbook to open in place of the one beside the executable; the password setting
+    // still comes from the folder given at construction.
+    void setWorkbookPath(const QString &path) { m_workbookPath = path; }
 
     QLineEdit *Text1, *Text2;
     QLabel *Image1, *Label1, *Label2, *Label3;
@@ -39,6 +43,7 @@ private:
     void waitOnSplash();
 
     QString m_folder;
+    QString m_workbookPath;
     std::chrono::milliseconds m_duration{4000};
     std::unique_ptr<Form2> m_form2;
 };

@@ -19,6 +19,8 @@ PACKAGES=(
     poppler-utils
     xvfb xauth
     clang libclang-rt-14-dev
+    # the Debian package: CPack's dependency search, and its checks
+    dpkg-dev file lintian appstream
 )
 
 missing=()

@@ -42,6 +42,8 @@ constexpr ErrorEntry kErrors[] = {
     {ErrorCode::BadFormula, 1004, "الصيغة غير صحيحة"},
     {ErrorCode::SheetFull, 1004,
      "لا يمكن إدراج الصفوف: ستخرج خلايا غير فارغة من آخر الورقة، ولم يتغير شيء"},
+    {ErrorCode::BackupFailed, 75,
+     "تعذر حفظ نسخة احتياطية من الملف قبل حفظه، فلم يحفظ شيء وبقي الملف كما كان"},
 };
 
 // One row for every code, in the order of the enum, so that a code is its row's index; a new

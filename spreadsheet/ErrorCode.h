@@ -34,10 +34,11 @@ enum class ErrorCode
     OutOfMemory,      // the memory ran out while the workbook was read
     BadFormula,       // a formula text that does not parse
     SheetFull,        // inserted rows would push cells past the last row of the worksheet
+    BackupFailed,     // the copy of the file kept before a save could not be made: nothing saved
 };
 
 // How many codes there are: the message table holds one row for each, in this order.
-inline constexpr int kErrorCodeCount = int(ErrorCode::SheetFull) + 1;
+inline constexpr int kErrorCodeCount = int(ErrorCode::BackupFailed) + 1;
 
 // The number that the run-time error message shows for a code.
 int errorNumber(ErrorCode code);

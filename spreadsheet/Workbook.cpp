@@ -6,6 +6,7 @@
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/formula/Calculation.h"
 #include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/io/BackupFolder.h"
 #include "spreadsheet/io/DiskFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/xlsx/Package.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace spreadsheet {
 
@@ -191,6 +193,11 @@ Status Workbook::saveOverwriting()
     return writeFile(m_path, m_password, m_encrypted);
 }
 
+void Workbook::keepBackups(std::shared_ptr<const io::BackupOptions> options)
+{
+    m_backups = std::move(options);
+}
+
 Status Workbook::saveAs(const QString &path, const QString &password)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
@@ -236,9 +243,22 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
                    ? Status()
                    : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
     };
+    // The file as it was goes into the backups first: no copy, no save.
+    std::optional<io::BackupFolder> backups;
+    if (m_backups && QFileInfo::exists(path)) {
+        // A file that no save may replace is told as such, not as a backup that failed.
+        if (Status replaceable = io::checkReplaceable(path); !replaceable)
+            return Status(ErrorCode::SaveFailed, replaceable.error().detail);
+        backups.emplace(path, *m_backups);
+        if (const auto kept = backups->keepCopy(); !kept)
+            return kept.status();
+    }
     if (Status s = io::saveAtomically(path, bytes, verify); !s)
         return s;
     meter.report(marks.replaced);
+    // Only a save that went through retires old backups.
+    if (backups)
+        backups->prune();
     m_diskHash = io::hashBytes(bytes);
     m_saved = true;
     const std::vector<CellObserver *> observers = m_observers;

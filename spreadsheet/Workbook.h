@@ -26,6 +26,9 @@ class Package;
 namespace formula {
 class Calculation;
 }
+namespace io {
+struct BackupOptions;
+}
 
 // An open workbook: its worksheets in order, the parts of its package that the program does not
 // change, and where and how it is saved.
@@ -69,6 +72,10 @@ public:
     const QByteArray &diskHash() const { return m_diskHash; }
     // Watches the saves that follow until replaced; an empty function stops the reports.
     void setSaveProgress(SaveProgress progress) { m_saveProgress = std::move(progress); }
+    // From now on every save that replaces a file first keeps the file as it was on disk in the
+    // backups folder beside it, and a failure to keep it fails the save (io::BackupFolder).
+    // Null: no backups, as for copies and tools.
+    void keepBackups(std::shared_ptr<const io::BackupOptions> options);
 
     // Workbook-level defined names, as read and as defined since.
     const std::vector<DefinedName> &definedNames() const { return m_names; }
@@ -161,6 +168,7 @@ private:
     quint32 m_actionKind = 0;
     QByteArray m_diskHash;
     SaveProgress m_saveProgress;
+    std::shared_ptr<const io::BackupOptions> m_backups;
 };
 
 // One user action on a workbook, from construction to destruction. A handler that fails part way

@@ -3,6 +3,9 @@
 #include "spreadsheet/Application.h"
 #include "spreadsheet/NumberFormats.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/io/BackupFolder.h"
+#include "spreadsheet/io/DiskFile.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
@@ -76,6 +79,8 @@ int ToolCommands::newWorkbook(const QString &path, bool force)
     if (spreadsheet::Status s = lock.tryLock(); !s)
         return fail(s.error().message());
     auto book = StarterWorkbook::create();
+    // A workbook replaced by an empty one is worth its backup.
+    book->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
     if (spreadsheet::Status s = book->saveAs(path, m_password); !s)
         return fail(s.error().message());
     m_out << QStringLiteral("created %1").arg(path) << Qt::endl;
@@ -244,8 +249,76 @@ int ToolCommands::changePassword(const QString &path)
         return fail(QStringLiteral("The new password is empty; nothing changed."));
     if (isatty(STDIN_FILENO) && readSecretLine("Repeat it: ") != first)
         return fail(QStringLiteral("The two passwords differ; nothing changed."));
+    // The file under its old password stays among the backups.
+    book.value()->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
     if (spreadsheet::Status s = book.value()->saveAs(path, first); !s)
         return fail(s.error().message());
     m_out << QStringLiteral("password changed; update MAKHZAN_PASSWORD or makhzan.ini") << Qt::endl;
+    return 0;
+}
+
+int ToolCommands::listBackups(const QString &path)
+{
+    const spreadsheet::io::BackupFolder backups(path);
+    const QList<spreadsheet::io::BackupEntry> entries = backups.list();
+    if (entries.isEmpty()) {
+        m_out << QStringLiteral("no backups of %1 in %2").arg(path, backups.folder()) << Qt::endl;
+        return 0;
+    }
+    for (const spreadsheet::io::BackupEntry &entry : entries) {
+        QString sheets;
+        auto book = spreadsheet::Workbook::open(entry.path, m_password);
+        if (!book) {
+            sheets = book.error().message();
+        } else {
+            QStringList counts;
+            for (int i = 1; i <= book.value()->worksheetCount(); ++i) {
+                const spreadsheet::Worksheet *ws = book.value()->Worksheets(i);
+                counts << QStringLiteral("%1: %2 rows").arg(ws->Name()).arg(ws->lastRow());
+            }
+            sheets = counts.join(QStringLiteral(", "));
+        }
+        m_out << QStringLiteral("%1  %2 bytes  %3  %4")
+                     .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                     .arg(entry.size)
+                     .arg(sheets, QFileInfo(entry.path).fileName())
+              << Qt::endl;
+    }
+    return 0;
+}
+
+int ToolCommands::restore(const QString &path, const QString &backup)
+{
+    const QString source =
+        QFileInfo::exists(backup)
+            ? backup
+            : QDir(spreadsheet::io::BackupFolder::folderOf(path)).filePath(backup);
+    spreadsheet::recovery::WorkbookLock lock(path);
+    if (spreadsheet::Status s = lock.tryLock(); !s)
+        return fail(s.error().message());
+    // A backup the program could not open would be no workbook to come back to.
+    auto opened = spreadsheet::Workbook::open(source, m_password);
+    if (!opened)
+        return fail(QStringLiteral("%1: %2").arg(source, opened.error().message()));
+    opened.value().reset();
+    // Read before the file's own backup is made: the rotation may retire the one restored.
+    auto bytes = spreadsheet::io::readWholeFile(source);
+    if (!bytes)
+        return fail(bytes.error().message());
+    const spreadsheet::io::BackupFolder backups(path);
+    backups.removeLeftoverTemporaries();
+    QString kept;
+    if (QFileInfo::exists(path)) {
+        auto copy = backups.keepCopy();
+        if (!copy)
+            return fail(copy.error().message());
+        kept = copy.value();
+    }
+    if (spreadsheet::Status s = spreadsheet::io::saveAtomically(path, bytes.value(), {}); !s)
+        return fail(s.error().message());
+    backups.prune();
+    m_out << QStringLiteral("restored %1 from %2").arg(path, source) << Qt::endl;
+    if (!kept.isEmpty())
+        m_out << QStringLiteral("the file as it was is kept as %1").arg(kept) << Qt::endl;
     return 0;
 }

@@ -23,6 +23,11 @@ public:
     // The new password comes from the terminal (asked twice, not echoed) or, when standard
     // input is not a terminal, from its first line.
     int changePassword(const QString &path);
+    // The backups kept beside the file, oldest first: when, how large, the rows of each sheet.
+    int listBackups(const QString &path);
+    // Puts a backup (its name in the backups folder, or a path) back in place of the file; the
+    // file as it was becomes a backup first. Refused while the program holds the file.
+    int restore(const QString &path, const QString &backup);
 
 private:
     int fail(const QString &message);

@@ -1,5 +1,6 @@
 // makhzan-tool: what scripts and tests need besides the program: make a new stock workbook,
-// print a sheet as CSV, check that a file opens, change its password.
+// print a sheet as CSV, check that a file opens, change its password, list and restore backups,
+// write a report.
 #include "tools/ReportCommand.h"
 #include "tools/ToolCommands.h"
 #include "workbook/Settings.h"
@@ -39,10 +40,14 @@ int main(int argc, char **argv)
         "                         a report: the item card (--code C), the stock report\n"
         "                         (--as-of DATE, today by default) or the movement journal;\n"
         "                         --from and --to limit the card and the journal\n"
-        "The password comes from MAKHZAN_PASSWORD, else makhzan.ini beside this program."));
+        "  backups FILE           list the backups kept beside the file\n"
+        "  restore FILE BACKUP    put a backup back in place of the file\n"
+        "The password comes from MAKHZAN_PASSWORD, else makhzan.ini in the user's configuration\n"
+        "folder (~/.config/makhzan), else makhzan.ini beside this program."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("new, export, check or passwd"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("new, export, check, passwd, backups, restore or report"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the workbook file"));
     const QCommandLineOption sheetOption(QStringLiteral("sheet"),
                                          QStringLiteral("worksheet number"), QStringLiteral("N"),
@@ -92,7 +97,8 @@ int main(int argc, char **argv)
     }
 
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2) {
+    const qsizetype expected = !args.isEmpty() && args[0] == u"restore" ? 3 : 2;
+    if (args.size() != expected) {
         err << parser.helpText();
         return 2;
     }
@@ -111,6 +117,10 @@ int main(int argc, char **argv)
         return commands.check(file, parser.isSet(measureOption));
     if (command == u"passwd")
         return commands.changePassword(file);
+    if (command == u"backups")
+        return commands.listBackups(file);
+    if (command == u"restore")
+        return commands.restore(file, args[2]);
     err << QStringLiteral("unknown command: %1").arg(command) << Qt::endl;
     return 2;
 }

@@ -1,10 +1,20 @@
 #include "workbook/Settings.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 // The password that stock workbooks have always been opened with.
 constexpr char kDefaultPassword[] = "58402638514";
+
+// The program and its companion tool share the folders, whatever each one's own name.
+const QString FolderName = QStringLiteral("/makhzan");
+
+QString passwordIn(const QString &folder)
+{
+    const QSettings file(Settings::settingsFile(folder), QSettings::IniFormat);
+    return file.value(QStringLiteral("workbook/password")).toString();
+}
 } // namespace
 
 QString Settings::settingsFile(const QString &folder)
@@ -12,15 +22,15 @@ QString Settings::settingsFile(const QString &folder)
     return folder + QStringLiteral("/makhzan.ini");
 }
 
-QString Settings::password(const QString &folder)
+QString Settings::password(const QString &programFolder)
 {
     const QByteArray fromEnv = qgetenv("MAKHZAN_PASSWORD");
     if (!fromEnv.isEmpty())
         return QString::fromUtf8(fromEnv);
-    const QSettings file(settingsFile(folder), QSettings::IniFormat);
-    const QString fromFile = file.value(QStringLiteral("workbook/password")).toString();
-    if (!fromFile.isEmpty())
-        return fromFile;
+    for (const QString &folder : {userConfigFolder(), programFolder}) {
+        if (const QString fromFile = passwordIn(folder); !fromFile.isEmpty())
+            return fromFile;
+    }
     return QString::fromLatin1(kDefaultPassword);
 }
 
@@ -31,7 +41,21 @@ QString Settings::workbookPath(const QString &folder)
 
 MovementDate::Order Settings::dateOrder(const QString &folder)
 {
-    const QSettings file(settingsFile(folder), QSettings::IniFormat);
-    return MovementDate::orderFromSetting(
-        file.value(QStringLiteral("reports/date-order")).toString());
+    for (const QString &where : {userConfigFolder(), folder}) {
+        const QSettings file(settingsFile(where), QSettings::IniFormat);
+        const QString order = file.value(QStringLiteral("reports/date-order")).toString();
+        if (!order.isEmpty())
+            return MovementDate::orderFromSetting(order);
+    }
+    return MovementDate::Order::DayFirst;
+}
+
+QString Settings::userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + FolderName;
+}
+
+QString Settings::userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + FolderName;
 }

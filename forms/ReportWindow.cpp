@@ -169,7 +169,7 @@ void ReportWindow::fillGrid()
     for (int r = 0; r < int(m_table.rows.size()); ++r) {
         const ReportTable::Row &row = m_table.rows[size_t(r)];
         for (int c = 0; c < row.cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(row.cells[c]);
+            auto *item = new QTableWidgetItem(ReportTable::displayText(row.cells[c]));
             if (row.kind != ReportTable::RowKind::Line)
                 item->setFont(bold);
             if (row.kind == ReportTable::RowKind::Total)
@@ -182,6 +182,9 @@ void ReportWindow::fillGrid()
         }
     }
     m_grid->resizeColumnsToContents();
+    // sized to their contents, the last column fills the rest again
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void ReportWindow::fillChart()

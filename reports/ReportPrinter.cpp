@@ -85,7 +85,7 @@ int ReportPrinter::print(QPagedPaintDevice &device) const
                 painter.fillRect(cell, fill);
             painter.setPen(QPen(kGrid, 0));
             painter.drawRect(cell);
-            const QString text = c < cells.size() ? cells[c] : QString();
+            const QString text = c < cells.size() ? ReportTable::displayText(cells[c]) : QString();
             if (text.isEmpty())
                 continue;
             painter.setFont(font);

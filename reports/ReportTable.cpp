@@ -120,6 +120,13 @@ ReportTable ReportTable::journal(const StockReports::Journal &journal, const QSt
     return t;
 }
 
+QString ReportTable::displayText(const QString &cell)
+{
+    if (cell.size() > 1 && cell.front() == u'-' && cell[1].isDigit())
+        return QChar(0x2066) + cell + QChar(0x2069);
+    return cell;
+}
+
 QByteArray ReportTable::csv() const
 {
     QString out = csvField(title) + u',' + csvField(range) + u'\n';

@@ -42,4 +42,8 @@ public:
     // Comma-separated, UTF-8, every field quoted: the columns and the rows, headings and totals
     // included, after a line with the title and range.
     QByteArray csv() const;
+
+    // A cell as a right-to-left page shows it: a negative number kept whole as "-6" (isolated
+    // left to right), where the page's direction would move its sign to the other end.
+    static QString displayText(const QString &cell);
 };

@@ -1,5 +1,7 @@
 #include "spreadsheet/Workbook.h"
 
+#include "spreadsheet/crypto/PasswordKey.h"
+
 #include "spreadsheet/CellObserver.h"
 #include "spreadsheet/CellStyles.h"
 #include "spreadsheet/ProgressMeter.h"
@@ -214,6 +216,8 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     const SaveMarks &marks = encrypt ? kEncryptedSave : kPlainSave;
     ProgressMeter meter(m_saveProgress);
     meter.report(0);
+    // the check of the written file opens it with the key the encryption derived
+    const crypto::PasswordKey::Reuse oneDerivation;
     auto zip = xlsx::PackageWriter::write(*this, meter.step(0, marks.packaged));
     if (!zip)
         return Status(ErrorCode::SaveFailed, zip.error().detail);

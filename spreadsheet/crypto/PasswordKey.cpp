@@ -4,7 +4,66 @@
 
 #include <openssl/crypto.h>
 
+#include <vector>
+
 namespace spreadsheet::crypto {
+
+namespace {
+
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+}
+
+// The hashes kept while a Reuse lives on the thread, by the first hash of salt and password.
+struct Kept
+{
+    HashAlgorithm algorithm;
+    quint32 spinCount;
+    QByteArray first;
+    QByteArray hash;
+};
+
+struct ThreadKeys
+{
+    int reusers = 0;
+    int rounds = 0;
+    std::vector<Kept> kept;
+};
+
+ThreadKeys &threadKeys()
+{
+    thread_local ThreadKeys keys;
+    return keys;
+}
+
+} // namespace
+
+PasswordKey::Reuse::Reuse()
+{
+    ++threadKeys().reusers;
+}
+
+PasswordKey::Reuse::~Reuse()
+{
+    ThreadKeys &keys = threadKeys();
+    if (--keys.reusers > 0)
+        return;
+    for (Kept &k : keys.kept) {
+        // detached first, so that the wipe cannot reach a copy someone still holds
+        k.first.detach();
+        k.hash.detach();
+        wipe(k.first);
+        wipe(k.hash);
+    }
+    keys.kept.clear();
+}
+
+int PasswordKey::roundsRunOnThisThread()
+{
+    return threadKeys().rounds;
+}
 
 PasswordKey::PasswordKey(HashAlgorithm algorithm, QByteArrayView salt, const QString &password,
                          quint32 spinCount)
@@ -14,6 +73,19 @@ PasswordKey::PasswordKey(HashAlgorithm algorithm, QByteArrayView salt, const QSt
     QByteArray encoded = utf16le(password);
     m_hash = digest.hash({salt, encoded});
     OPENSSL_cleanse(encoded.data(), size_t(encoded.size()));
+    ThreadKeys &keys = threadKeys();
+    if (keys.reusers > 0) {
+        for (const Kept &k : keys.kept) {
+            if (k.algorithm == algorithm && k.spinCount == spinCount && k.first == m_hash) {
+                wipe(m_hash);
+                m_hash = QByteArray(k.hash.constData(), k.hash.size());
+                return;
+            }
+        }
+    }
+    QByteArray first =
+        keys.reusers > 0 ? QByteArray(m_hash.constData(), m_hash.size()) : QByteArray();
+    ++keys.rounds;
 
     // Round number and previous hash share one buffer so each round is a single update.
     const int size = digest.size();
@@ -29,6 +101,9 @@ PasswordKey::PasswordKey(HashAlgorithm algorithm, QByteArrayView salt, const QSt
     }
     memcpy(m_hash.data(), bytes + 4, size_t(size));
     OPENSSL_cleanse(bytes, size_t(buffer.size()));
+    if (keys.reusers > 0)
+        keys.kept.push_back({algorithm, spinCount, std::move(first),
+                             QByteArray(m_hash.constData(), m_hash.size())});
 }
 
 PasswordKey::~PasswordKey()

@@ -32,6 +32,21 @@ public:
     // The password as the hash sees it.
     static QByteArray utf16le(const QString &password);
 
+    // While one lives, the iterated hashes computed on its thread are kept, and a key asked
+    // again for the same password, salt, algorithm and rounds takes the kept hash instead of
+    // running the rounds again: a save encrypts and then opens what it wrote to check it, one
+    // derivation instead of two. What was kept is wiped when the last one goes.
+    class Reuse
+    {
+    public:
+        Reuse();
+        ~Reuse();
+        Reuse(const Reuse &) = delete;
+        Reuse &operator=(const Reuse &) = delete;
+    };
+    // How many times the rounds ran on this thread: for tests.
+    static int roundsRunOnThisThread();
+
 private:
     HashAlgorithm m_algorithm;
     QByteArray m_hash;

@@ -1,5 +1,6 @@
 #include "spreadsheet/ProgressMeter.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/crypto/PasswordKey.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
 
 #include <QDir>
@@ -153,5 +154,29 @@ INSTANTIATE_TEST_SUITE_P(Table, FailedSaveProgress,
                          [](const testing::TestParamInfo<FailureCase> &tested) {
                              return std::string(tested.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// A save of an encrypted workbook runs the password's hash rounds once: the check of the written
+// file reuses the key the encryption derived. An open runs them once more, as it must; and a
+// second save with a new salt runs them again.
+TEST(SaveKey, DerivedOncePerSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zovil.dat"));
+    auto book = table(10);
+    const int before = crypto::PasswordKey::roundsRunOnThisThread();
+    ASSERT_TRUE(book->saveAs(path, kPassword).ok());
+    EXPECT_EQ(crypto::PasswordKey::roundsRunOnThisThread() - before, 1);
+    ASSERT_TRUE(book->Save().ok());
+    EXPECT_EQ(crypto::PasswordKey::roundsRunOnThisThread() - before, 2);
+    auto back = Workbook::open(path, kPassword);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(crypto::PasswordKey::roundsRunOnThisThread() - before, 3);
+    EXPECT_EQ(back.value()->Worksheets(2)->value(10, 1), Value::number(10));
+    EXPECT_FALSE(Workbook::open(path, QStringLiteral("غلط")).ok());
+}
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "reports/ReportPrinter.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/Workbook.h"
-#include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/ui/Messages.h"
 #include "workbook/Settings.h"
 #include "workbook/StockReports.h"
@@ -243,13 +242,7 @@ void ReportWindow::exportCsv()
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    const QByteArray csv = m_table.csv();
-    const auto same = [&csv](const QByteArray &written) -> spreadsheet::Status {
-        if (written != csv)
-            return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed, QString());
-        return {};
-    };
-    if (auto s = spreadsheet::io::saveAtomically(path, csv, same); !s)
+    if (auto s = m_table.writeCsv(path); !s)
         spreadsheet::Messages::tell(this, QMessageBox::Warning, s.error().message());
 }
 

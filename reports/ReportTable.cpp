@@ -1,5 +1,7 @@
 #include "reports/ReportTable.h"
 
+#include "spreadsheet/io/AtomicFile.h"
+
 namespace {
 
 QString number(double n)
@@ -140,4 +142,16 @@ QByteArray ReportTable::csv() const
     for (const Row &r : rows)
         line(r.cells);
     return out.toUtf8();
+}
+
+spreadsheet::Status ReportTable::writeCsv(const QString &path) const
+{
+    const QByteArray bytes = csv();
+    return spreadsheet::io::saveAtomically(
+        path, bytes, [&bytes](const QByteArray &written) -> spreadsheet::Status {
+            if (written != bytes)
+                return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed,
+                                          QStringLiteral("written back differs"));
+            return {};
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/Error.h"
 #include "workbook/StockReports.h"
 
 #include <QByteArray>
@@ -42,6 +43,8 @@ public:
     // Comma-separated, UTF-8, every field quoted: the columns and the rows, headings and totals
     // included, after a line with the title and range.
     QByteArray csv() const;
+    // The CSV put in place whole, read back before it replaces a file. Error: SaveFailed.
+    [[nodiscard]] spreadsheet::Status writeCsv(const QString &path) const;
 
     // A cell as a right-to-left page shows it: a negative number kept whole as "-6" (isolated
     // left to right), where the page's direction would move its sign to the other end.

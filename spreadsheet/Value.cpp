@@ -136,9 +136,6 @@ QString formatNumber(double n)
     return QString::fromLatin1(out);
 }
 
-namespace {
-
-// Western digit for a Western or Arabic-Indic digit, or -1.
 int digitValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -150,6 +147,8 @@ int digitValue(QChar c)
         return u - 0x06F0;
     return -1;
 }
+
+namespace {
 
 bool isDecimalPoint(QChar c)
 {

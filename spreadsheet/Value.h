@@ -68,6 +68,9 @@ struct NumberScan
 };
 NumberScan scanNumber(QStringView text);
 
+// The value of a Western, Arabic-Indic or Extended Arabic-Indic digit, or -1.
+int digitValue(QChar c);
+
 // A text that reads as a plain decimal number: blanks around, optional sign, digits (Western or
 // Arabic-Indic) with at most one decimal point, optional exponent. Nothing else.
 std::optional<double> parsePlainNumber(QStringView text);

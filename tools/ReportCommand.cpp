@@ -3,7 +3,6 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ReportTable.h"
 #include "spreadsheet/Workbook.h"
-#include "spreadsheet/io/AtomicFile.h"
 #include "workbook/StockReports.h"
 #include "workbook/StockTables.h"
 
@@ -59,14 +58,7 @@ int ReportCommand::run(const Options &o)
         return fail(QStringLiteral("report: card, stock or journal, not %1").arg(o.kind));
     }
     if (!o.csv.isEmpty()) {
-        const QByteArray csv = table.csv();
-        const auto same = [&csv](const QByteArray &written) -> spreadsheet::Status {
-            if (written != csv)
-                return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed,
-                                          QStringLiteral("written back differs"));
-            return {};
-        };
-        if (auto s = spreadsheet::io::saveAtomically(o.csv, csv, same); !s)
+        if (auto s = table.writeCsv(o.csv); !s)
             return fail(s.error().message());
     }
     if (!o.pdf.isEmpty()) {

@@ -5,18 +5,6 @@
 
 namespace {
 
-int digitOf(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= 0x0660 && u <= 0x0669)
-        return u - 0x0660;
-    if (u >= 0x06F0 && u <= 0x06F9)
-        return u - 0x06F0;
-    return -1;
-}
-
 // Up to three numbers between one kind of separator; the count of digits of each.
 struct Parts
 {
@@ -30,7 +18,7 @@ std::optional<Parts> split(QStringView text)
     Parts p;
     int part = 0;
     for (const QChar c : text) {
-        if (const int d = digitOf(c); d >= 0) {
+        if (const int d = spreadsheet::digitValue(c); d >= 0) {
             if (p.digits[size_t(part)] == 4)
                 return std::nullopt;
             p.value[size_t(part)] = p.value[size_t(part)] * 10 + d;

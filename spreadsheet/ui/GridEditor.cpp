@@ -299,28 +299,24 @@ void GridEditor::clearBlocks(SheetModel *model, const std::vector<RangeRef> &blo
 
 void GridEditor::insertRows()
 {
-    commitEdit();
-    const SheetModel *model = this->model();
-    const auto block = selectedBlock();
-    if (!model || !block)
-        return;
-    const int count = block->last.row - block->first.row + 1;
-    if (!m_history->moveRows(model->sheet(), true, block->first.row, count,
-                             QStringLiteral("إدراج صفوف"))) {
+    if (!moveRows(true, QStringLiteral("إدراج صفوف")))
         Messages::tell(m_window, QMessageBox::Warning, errorText(ErrorCode::SheetFull));
-    }
 }
 
 void GridEditor::removeRows()
+{
+    (void)moveRows(false, QStringLiteral("حذف صفوف"));
+}
+
+bool GridEditor::moveRows(bool insert, const QString &text)
 {
     commitEdit();
     const SheetModel *model = this->model();
     const auto block = selectedBlock();
     if (!model || !block)
-        return;
-    const int count = block->last.row - block->first.row + 1;
-    (void)m_history->moveRows(model->sheet(), false, block->first.row, count,
-                              QStringLiteral("حذف صفوف"));
+        return true;
+    return m_history->moveRows(model->sheet(), insert, block->first.row,
+                               block->last.row - block->first.row + 1, text);
 }
 
 bool GridEditor::findNext(const QString &text)

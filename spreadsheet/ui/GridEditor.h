@@ -79,6 +79,8 @@ private:
     SheetModel *model() const;
     std::optional<RangeRef> selectedBlock() const;
     std::optional<RangeRef> copyBlock() const;
+    // The rows of the current block, inserted above it or removed; false when the sheet is full.
+    bool moveRows(bool insert, const QString &text);
     void clearBlocks(SheetModel *model, const std::vector<RangeRef> &blocks, const QString &text);
     void commitEdit();
 

@@ -2,24 +2,21 @@
 // the installed program started headless with a fresh home, as a new user starts it.
 #include "spreadsheet/Workbook.h"
 
+#include "tests/TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString Password = QStringLiteral("كلمة المتجر");
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString errors;
-};
+using ProgramRun = TestFiles::Run;
 
 class Installed : public testing::Test
 {
@@ -73,12 +70,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.setWorkingDirectory(m_home.path());
-        p.start(installed(program), arguments);
-        if (!p.waitForFinished(120'000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return TestFiles::run(p, installed(program), arguments);
     }
 
     static QTemporaryDir *s_stage;

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,23 +23,9 @@ namespace {
 const QByteArray OldBytes = QByteArray("old workbook ") + QByteArray(5000, 'o');
 const QByteArray NewBytes = QByteArray("new workbook ") + QByteArray(9000, 'n');
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
+using TestFiles::contents;
+using TestFiles::entries;
+using TestFiles::write;
 
 Status accept(const QByteArray &)
 {

@@ -6,6 +6,7 @@
 #include "spreadsheet/io/BackupFolder.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
+#include "tests/TestFiles.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -22,12 +24,8 @@ namespace {
 
 const QString Password = QStringLiteral("كلمة المتجر");
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString errors;
-};
+using ToolRun = TestFiles::Run;
+using TestFiles::contents;
 
 ToolRun run(const QString &program, const QStringList &arguments)
 {
@@ -35,23 +33,12 @@ ToolRun run(const QString &program, const QStringList &arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MAKHZAN_PASSWORD"), Password);
     p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120'000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return TestFiles::run(p, program, arguments);
 }
 
 ToolRun tool(const QStringList &arguments)
 {
     return run(QStringLiteral(MAKHZAN_TOOL), arguments);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Cell A1 of the first sheet as openpyxl reads it, after msoffcrypto-tool decrypted the file.

@@ -119,9 +119,7 @@ bool CellDataReader::start(int depth, Name local, const Namespaces &namespaces,
         } else if (local == "f") {
             startFormula(attributes);
         } else if (local == "is") {
-            m_inline.clear();
-            m_hasInline = true;
-            m_inInline = true;
+            startInline();
         }
         return true;
     default:
@@ -160,7 +158,8 @@ bool CellDataReader::end(int depth, Name local)
     }
 }
 
-// The scanner's rows hold values only, in cells in rows: the events need no depth or name.
+// The scanner's rows hold values, formulas and plain inline strings, in cells in rows: the
+// events need no depth or name.
 bool CellDataReader::replay(const RowScanner &row)
 {
     const Namespaces none(0, nullptr);
@@ -180,7 +179,21 @@ bool CellDataReader::replay(const RowScanner &row)
         case RowScanner::Event::Text:
             characters(e.text, e.count);
             break;
+        case RowScanner::Event::StartFormula:
+            startFormula(row.attributes(e));
+            break;
+        case RowScanner::Event::StartInline:
+            startInline();
+            break;
+        case RowScanner::Event::StartInlineText:
+            m_capture = &m_inline;
+            break;
+        case RowScanner::Event::EndInlineText:
+            m_capture = nullptr;
+            break;
         case RowScanner::Event::EndValue:
+        case RowScanner::Event::EndFormula:
+        case RowScanner::Event::EndInline:
             endChild();
             break;
         case RowScanner::Event::EndCell:
@@ -203,6 +216,13 @@ void CellDataReader::startValue()
     m_hasValue = true;
 }
 
+void CellDataReader::startInline()
+{
+    m_inline.clear();
+    m_hasInline = true;
+    m_inInline = true;
+}
+
 // The end of any child of a cell.
 void CellDataReader::endChild()
 {
@@ -217,7 +237,10 @@ void CellDataReader::endChild()
 bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &attributes)
 {
     int row = m_row + 1;
-    QByteArray kept;
+    // Built in one buffer that keeps its capacity: most rows keep nothing, or what the row
+    // before kept.
+    QByteArray &kept = m_kept;
+    kept.truncate(0);
     // A namespace declared on a row is kept with it, or its prefixed attributes would dangle.
     for (int i = 0; i < namespaces.count(); ++i) {
         kept.append(namespaces.prefix(i).empty() ? " xmlns=\"" : " xmlns:");
@@ -251,8 +274,9 @@ bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &at
     if (!kept.isEmpty()) {
         auto &formats = m_record.rowFormats;
         if (!formats.empty() && formats.back().attributes == kept)
-            kept = formats.back().attributes; // share the bytes of runs of equal rows
-        formats.push_back({row, kept});
+            formats.push_back({row, formats.back().attributes}); // runs of equal rows share
+        else
+            formats.push_back({row, QByteArray(kept.constData(), kept.size())});
     }
     return true;
 }

@@ -58,6 +58,7 @@ private:
     bool startCell(const Attributes &attributes);
     void startValue();
     void startFormula(const Attributes &attributes);
+    void startInline();
     void endChild();
     bool endCell();
     bool fail(const QString &detail);
@@ -88,6 +89,7 @@ private:
     std::string m_value;
     std::string m_inline;
     QByteArray m_formula;
+    QByteArray m_kept; // a row's attributes that the writer gives back
     int m_formulaGroup = -1;
     bool m_formulaMaster = false;
 };

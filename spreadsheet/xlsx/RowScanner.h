@@ -4,14 +4,17 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace spreadsheet::xlsx {
 
-// Cell data in the plain form spreadsheet programs write (rows of cells with attributes and
-// values, nothing else), read at the byte level: several times faster than libxml2. A row is
-// scanned whole into a list of events before anything is done with it, so that a row that
-// proves not plain is left untouched to libxml2, which reads on from its start.
+// Cell data in the forms spreadsheet programs write (rows of cells with attributes, values,
+// formulas and plain inline strings; UTF-8 text with character and predefined entity
+// references), read at the byte level: several times faster than libxml2. A row is scanned
+// whole into a list of events before anything is done with it, so that a row that proves
+// unusual is left untouched to libxml2, which reads on from its start.
 class RowScanner
 {
 public:
@@ -32,11 +35,17 @@ public:
             EndCell,
             StartValue,
             EndValue,
+            StartFormula,
+            EndFormula,
+            StartInline, // <is>
+            EndInline,
+            StartInlineText, // <t> of an inline string
+            EndInlineText,
             Text
         } kind;
-        int first = 0; // the first of its attributes
+        int first = 0; // the first of its attributes; a decoded text's offset while scanning
         int count = 0; // attributes, or the text's length
-        const char *text = nullptr;
+        const char *text = nullptr; // the text's bytes, decoded
     };
 
     // A namespace prefix declared on the worksheet: attributes with it are plain.
@@ -56,12 +65,18 @@ public:
 
 private:
     Scan scanAttributes(const char *&at, const char *end, Event::Kind kind, bool &selfClosing);
+    Scan scanCellChildren(const char *&at, const char *end);
+    Scan scanInline(const char *&at, const char *end);
+    Scan scanText(const char *&at, const char *end, std::string_view endName);
+    Scan rowDone(const char *&at, const char *p);
     const unsigned char *internName(const char *begin, const char *end);
 
     std::vector<QByteArray> m_prefixes;         // declared on the worksheet
     std::vector<QByteArray> m_names;            // attribute names and prefixes, NUL-terminated
     std::vector<Event> m_events;                // the row being scanned
     std::vector<const unsigned char *> m_slots; // its attributes, five pointers each
+    std::string m_decoded;                      // its texts that held references, decoded
+    size_t m_lastName = 0;                      // where the next name is likely to be found
 };
 
 } // namespace spreadsheet::xlsx

@@ -60,6 +60,7 @@ Status SheetParser::readCellData(const Source &source)
                     fail(m_cells.status());
                     return status();
                 }
+                ++m_scannedRows;
             } else if (scan != Scan::End) {
                 p = row;
             }

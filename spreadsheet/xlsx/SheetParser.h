@@ -27,6 +27,8 @@ public:
     Status read(const Source &source);
     // Whether the cell data ended and what follows it was kept.
     bool tailDone() const { return m_tailDone; }
+    // The rows the row scanner read, the rest being libxml2's.
+    qint64 scannedRows() const { return m_scannedRows; }
 
 protected:
     void startElement(Name local, Name prefix, const char *uri, const Namespaces &namespaces,
@@ -60,6 +62,7 @@ private:
     bool m_inSheetViews = false;
     bool m_mayHandOver = false; // reading from a source: the scanner may take the cell data
     bool m_handedOver = false;
+    qint64 m_scannedRows = 0;
     QByteArray m_rest;          // what libxml2 held beyond the sheetData start tag
     qsizetype m_rootStart = -1; // the worksheet start tag in m_pending, for a fallback
     qsizetype m_rootEnd = -1;

@@ -36,6 +36,8 @@ public:
     // Or pushed: the part's bytes in order, then end().
     Status read(const char *data, qsizetype size);
     Status end();
+    // The rows read by the row scanner rather than libxml2.
+    qint64 scannedRows() const { return m_parser.scannedRows(); }
 
 private:
     Status complete();

@@ -159,6 +159,8 @@ bool XmlText::needsPreserve(QStringView text)
 QString XmlText::decodeCellText(std::string_view utf8)
 {
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (utf8.find('_') == std::string_view::npos)
+        return text; // the common case, without a case-blind search
     const qsizetype first = text.indexOf(QLatin1String("_x"), 0, Qt::CaseInsensitive);
     if (first < 0)
         return text;

@@ -24,6 +24,7 @@ struct Outcome
     std::vector<std::tuple<quint64, quint32, QByteArray, spreadsheet::Value>> cells;
     std::vector<std::pair<int, QByteArray>> rowFormats;
     QByteArray head, tail;
+    qint64 scannedRows = 0; // read by the row scanner, not libxml2
 
     bool sameAs(const Outcome &o) const
     {
@@ -61,6 +62,7 @@ inline Outcome read(const QByteArray &xml, qsizetype piece,
     }
     Outcome out;
     out.ok = status.ok();
+    out.scannedRows = reader.scannedRows();
     if (!out.ok) {
         out.detail = status.error().detail;
         return out;

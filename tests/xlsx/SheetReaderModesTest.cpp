@@ -1,6 +1,7 @@
 // A worksheet part read from a source goes through the reader's own row scanner, which hands
 // anything unusual back to libxml2; pushed in chunks it is read by libxml2 alone. Both must
 // give the same cells, row formats, head and tail, or fail alike, whatever the source's pieces.
+// The forms other spreadsheet programs write must be the scanner's, not libxml2's.
 #include "tests/xlsx/SheetReadOutcome.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct ModeCase
     const char *name;
     QByteArray xml;
     bool ok;
+    int scanned = -1; // the rows the scanner must read itself, when it matters
 };
 
 class SheetReaderModes : public ::testing::TestWithParam<ModeCase>
@@ -50,6 +52,9 @@ TEST_P(SheetReaderModes, PulledInAnyPiecesAsPushedWhole)
         EXPECT_EQ(pulled.rowFormats, pushed.rowFormats);
         EXPECT_EQ(pulled.head, pushed.head);
         EXPECT_EQ(pulled.tail, pushed.tail);
+        if (c.scanned >= 0) {
+            EXPECT_EQ(pulled.scannedRows, c.scanned);
+        }
     }
 }
 
@@ -73,10 +78,56 @@ const char *kPlainRows =
     "<c r=\"C2\"><v/></c></row>\r\n  <row r=\"3\"/><row\tr = \"5\" ><c\nr=\"B5\"\t><v> 7 </v ></c >"
     "</row ><row><c><v>-3</v></c><c t=\"s\"><v>1</v></c></row>";
 
+// As LibreOffice saves: shared strings, a style on every cell, every row's attributes.
+const char *kLibreOfficeRows =
+    "<row r=\"2\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+    "outlineLevel=\"0\" collapsed=\"false\"><c r=\"A2\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B2\" "
+    "s=\"0\" t=\"n\"><v>1001</v></c><c r=\"D2\" s=\"0\"/><c r=\"E2\" s=\"2\" t=\"n\"><v>5</v>"
+    "</c><c r=\"F2\" s=\"0\" t=\"n\"><f aca=\"false\">F1+D2-E2</f><v>-5</v></c></row>"
+    "<row r=\"3\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+    "outlineLevel=\"0\" collapsed=\"false\"><c r=\"A3\" s=\"1\" t=\"s\"><v>1</v></c><c r=\"F3\" "
+    "s=\"0\" t=\"str\"><f aca=\"false\">IF(F2&gt;0,&quot;نعم&quot;,&quot;&quot;)</f><v></v></c>"
+    "</row>";
+
+// Inline strings as writers that keep no string table give them, Arabic raw or as references.
+const char *kInlineRows =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#1589;&#1606;&#1601; &#x631;&#x642;&#x645; "
+    "7</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> صنف &amp; "
+    "&lt;مواد&gt; &quot;&apos; </t></is></c><c r=\"C1\" t=\"inlineStr\"><is/></c>"
+    "<c r=\"D1\" t=\"inlineStr\"><is>\n <t/>\n</is></c><c r=\"E1\" t=\"n\"><v>3</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" s=\"3\" t=\"inlineStr\"><is><t>a]b]&gt;</t><t>c</t></is></c>"
+    "<c r=\"B2\" t=\"str\"><v>&#65;&#x10FFFF;&#x1F600;😀&#13;&#9;x</v></c><c r=\"C2\" "
+    "t=\"inlineStr\"><is><t>\xc2\x85_x</t></is></c></row>";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SheetReaderModes,
     ::testing::Values(
-        ModeCase{"plainRows", sheetXml(kPlainRows), true}, ModeCase{"noRows", sheetXml(""), true},
+        ModeCase{"plainRows", sheetXml(kPlainRows), true, 5},
+        ModeCase{"libreOfficeRows", sheetXml(kLibreOfficeRows), true, 2},
+        ModeCase{"inlineStrings", sheetXml(kInlineRows), true, 2},
+        ModeCase{"formulas",
+                 sheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">"
+                          "B1*2</f><v>2</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1\">SUM(A1:A2*"
+                          "2)</f><v>12</v></c><c r=\"C1\" t=\"str\"><f>A1&amp;\"&lt;\"</f><v>2&lt;"
+                          "</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4"
+                          "</v></c><c r=\"B2\"><f></f></c></row>"),
+                 true, 2},
+        ModeCase{"richInlineText",
+                 sheetXml("<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c t=\"inlineStr\"><is>"
+                          "<r><rPr><b/></rPr><t>a</t></r><r><t>b</t></r></is></c></row>"),
+                 true, 1},
+        ModeCase{"phoneticRun",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t><rPh sb=\"0\" eb=\"1\">"
+                          "<t>x</t></rPh></is></c></row>"),
+                 true, 0},
+        ModeCase{"carriageReturnInText",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c></row>"),
+                 true, 0},
+        ModeCase{"oddSpaceValue",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"odd\">a</t></is>"
+                          "</c></row>"),
+                 true, 0},
+        ModeCase{"noRows", sheetXml(""), true},
         ModeCase{"emptyCellData", sheetXml("", "</sheetData ></worksheet>"), true},
         ModeCase{"commentBetweenRows",
                  sheetXml("<row r=\"1\"><c><v>1</v></c></row><!-- </sheetData> -->"
@@ -109,6 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         ModeCase{"controlCharacter", sheetXml("<row r=\"1\"><c><v>1\x01</v></c></row>"), false},
         ModeCase{"brokenUtf8", sheetXml("<row r=\"1\"><c t=\"str\"><v>\xff</v></c></row>"), false},
+        ModeCase{"overlongUtf8", sheetXml("<row r=\"1\"><c t=\"str\"><v>\xc0\xaf</v></c></row>"),
+                 false},
+        ModeCase{"surrogateInUtf8",
+                 sheetXml("<row r=\"1\"><c t=\"str\"><v>\xed\xa0\x80</v></c></row>"), false},
+        ModeCase{"nonCharacterInUtf8",
+                 sheetXml("<row r=\"1\"><c t=\"str\"><v>\xef\xbf\xbe</v></c></row>"), false},
+        ModeCase{"utf8CutByATag", sheetXml("<row r=\"1\"><c t=\"str\"><v>\xd8</v></c></row>"),
+                 false},
+        ModeCase{"referenceToNul", sheetXml("<row r=\"1\"><c t=\"str\"><v>&#0;</v></c></row>"),
+                 false},
+        ModeCase{"referenceToASurrogate",
+                 sheetXml("<row r=\"1\"><c t=\"str\"><v>&#xD800;</v></c></row>"), false},
+        ModeCase{"referenceBeyondUnicode",
+                 sheetXml("<row r=\"1\"><c t=\"str\"><v>&#x110000;</v></c></row>"), false},
+        ModeCase{"capitalXReference", sheetXml("<row r=\"1\"><c t=\"str\"><v>&#X41;</v></c></row>"),
+                 false},
+        ModeCase{"referenceWithoutSemicolon",
+                 sheetXml("<row r=\"1\"><c t=\"str\"><v>&#65 b</v></c></row>"), false},
+        ModeCase{"entityNotPredefined",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>"),
+                 false},
+        ModeCase{"inlineNotClosed",
+                 sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></c></row>"), false},
         ModeCase{"cdataEndInText", sheetXml("<row r=\"1\"><c t=\"str\"><v>a]]>b</v></c></row>"),
                  false},
         ModeCase{"lessThanInAValue", sheetXml("<row r=\"1\" x=\"<\"><c><v>1</v></c></row>"), false},

@@ -83,6 +83,17 @@ def main():
                b'<row r="5"><c t="inlineStr"><is><t><![CDATA[<x>]]></t></is></c></row>')
     put("sheet", "plain-rows.bin", b"\x07" + head + rows + tail)
     put("sheet", "then-unusual.bin", b"\x21" + head + rows + unusual + tail)
+    # The forms the scanner reads since other writers use them: LibreOffice's rows (a style on
+    # every cell, every row attribute, formulas) and inline strings with references and UTF-8.
+    libreoffice = ('<row r="2" customFormat="false" ht="12.8" hidden="false" customHeight="false" '
+                   'outlineLevel="0" collapsed="false"><c r="A2" s="1" t="s"><v>0</v></c>'
+                   '<c r="B2" s="0" t="n"><v>1001</v></c><c r="D2" s="0"/><c r="F2" s="0" t="str">'
+                   '<f aca="false">IF(D2&gt;0,&quot;نعم&quot;,&quot;&quot;)</f><v></v></c></row>')
+    inline = ('<row r="3"><c r="A3" t="inlineStr"><is><t>&#1589;&#x646;&#1601; &amp; &lt;7&gt;'
+              '</t></is></c><c r="B3" t="inlineStr"><is><t xml:space="preserve"> صنف 😀 </t></is>'
+              '</c><c r="C3" t="inlineStr"><is/></c><c r="D3" t="n"><v>3</v></c></row>')
+    put("sheet", "libreoffice-rows.bin", b"\x05" + head + libreoffice.encode() + tail)
+    put("sheet", "inline-strings.bin", b"\x11" + head + inline.encode() + tail)
 
     for name in ("agile-officecrypto.xlsx", "standard-officecrypto.xlsx"):
         shutil.copy(os.path.join(CRYPTO_DATA, name), os.path.join(SEEDS, "container", name))

@@ -43,6 +43,8 @@ class Soffice:
     neither a user's LibreOffice nor a stray process is touched or left behind."""
 
     def __enter__(self):
+        # A bench stopped with a signal still stops its soffice on the way out.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         self.profile = tempfile.mkdtemp(prefix="makhzan-lo-")
         pipe = "makhzan_bench_%d" % os.getpid()
         # A session of its own: soffice is a script that starts soffice.bin, and the whole group

@@ -25,10 +25,12 @@ import tempfile
 import zipfile
 
 import msoffcrypto
-import uno
-from com.sun.star.beans import NamedValue
 
-from libreoffice_open import Soffice, file_url, password, props
+DEFAULT_PASSWORD = "58402638514"
+
+
+def password():
+    return os.environ.get("MAKHZAN_PASSWORD", DEFAULT_PASSWORD)
 
 MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -186,6 +188,11 @@ def write_inline(own_zip, plain_path):
 # --- the LibreOffice form ------------------------------------------------------------------
 
 def store_encrypted(doc, path, pw):
+    import uno
+    from com.sun.star.beans import NamedValue
+
+    from libreoffice_open import file_url, props
+
     # The Password property alone encrypts only LibreOffice's own formats: its Excel filter
     # takes the password and the kind of encryption from the encryption data. "Standard" is
     # the one kind it can write.
@@ -246,6 +253,8 @@ def main(argv):
             f.write(own_zip)
         made = {}
         if "libreoffice" in forms:
+            # Only here: the inline form needs no LibreOffice.
+            from libreoffice_open import Soffice, file_url, props
             out = base + "-libreoffice.dat"
             with Soffice() as lo:
                 doc = lo.desktop.loadComponentFromURL(file_url(plain), "_blank", 0,

@@ -8,7 +8,7 @@ make-sample-workbook wrote (encrypted, shared strings, cell references mostly le
                reference, an escaped ampersand in a few names, a reference on every cell and
                a type on some numbers; encrypted with make-sample-workbook --encrypt.
 
-Usage: make_forms.py BIN_DIR OWN.dat [--forms libreoffice,inline] [--verify]
+Usage: make_forms.py BIN_DIR OWN.dat [--forms=libreoffice,inline] [--verify]
 writes OWN-libreoffice.dat and OWN-inline.dat beside OWN.dat. Every form is opened with
 makhzan-tool check, which has to report the rows of the own form; --verify also compares
 makhzan-tool export of every worksheet with the own form's and counts the rows openpyxl
@@ -223,9 +223,9 @@ def openpyxl_rows(zip_bytes, sheet):
     book = openpyxl.load_workbook(io.BytesIO(zip_bytes), read_only=True)
     ws = book.worksheets[sheet - 1]
     last = 0
-    for row in ws.iter_rows():
-        if any(c.value is not None for c in row):
-            last = row[0].row
+    for number, values in enumerate(ws.iter_rows(values_only=True), 1):
+        if any(v is not None for v in values):
+            last = number
     book.close()
     return last
 

@@ -121,7 +121,7 @@ if [ ${#forms[@]} -gt 0 ]; then
                         awk -v ours="$(median <"$work/open-$tag")" '{printf "%.1f", $1 / ours}')") ;;
                 esac
             done
-            printf '%-26s %10s %12s %12s %12s\n' "$label" "$rows" "${row[@]}"
+            printf '%-26s %10s %12s %12s %12s\n' "$label" "$(sed -E ':a;s/([0-9])([0-9]{3})($|,)/\1,\2\3/;ta' <<<"$rows")" "${row[@]}"
         done
     done
     echo

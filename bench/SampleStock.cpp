@@ -20,10 +20,14 @@ std::unique_ptr<spreadsheet::Workbook> SampleStock::create(int items, int moveme
         return i % 10 == 9 ? Value::text(QString::number(c) + QStringLiteral("A"))
                            : Value::number(c);
     };
+    // A few names with an ampersand, which a file has to escape.
+    auto name = [](int i) {
+        return Value::text(i % 100 == 49 ? QStringLiteral("صنف رقم %1 & شركاه").arg(i + 1)
+                                         : QStringLiteral("صنف رقم %1").arg(i + 1));
+    };
     for (int i = 0; i < items; ++i) {
         itemSheet->loadCell(kFirstRow + i, kItemCode, code(i), 0);
-        itemSheet->loadCell(kFirstRow + i, kItemName,
-                            Value::text(QStringLiteral("صنف رقم %1").arg(i + 1)), 0);
+        itemSheet->loadCell(kFirstRow + i, kItemName, name(i), 0);
     }
     for (int r = 0; r < movements; ++r) {
         const int row = kFirstRow + r;
@@ -36,8 +40,7 @@ std::unique_ptr<spreadsheet::Workbook> SampleStock::create(int items, int moveme
                                             .arg(1 + day % 28, 2, 10, QLatin1Char('0'))),
                             0);
         moveSheet->loadCell(row, kMoveCode, code(i), 0);
-        moveSheet->loadCell(row, kMoveName, Value::text(QStringLiteral("صنف رقم %1").arg(i + 1)),
-                            0);
+        moveSheet->loadCell(row, kMoveName, name(i), 0);
         const double qty = 1 + double(rng() % 50);
         moveSheet->loadCell(row, incoming ? kMoveIncoming : kMoveOutgoing, Value::number(qty), 0);
         moveSheet->loadCell(row, kMoveBalance, Value::number(double(rng() % 500)), 0);

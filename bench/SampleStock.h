@@ -5,7 +5,8 @@
 #include <memory>
 
 // A stock workbook filled with made-up items and movements, for benchmarks and tests: codes
-// 1001.. as numbers (every tenth as text), dates as texts, quantities as numbers.
+// 1001.. as numbers (every tenth as text), a few names with an ampersand, dates as texts,
+// quantities as numbers.
 namespace SampleStock {
 std::unique_ptr<spreadsheet::Workbook> create(int items, int movements, unsigned seed = 1);
 // Beside each item (column H) the sum of its incoming movements as a formula over the whole

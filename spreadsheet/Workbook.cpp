@@ -24,18 +24,19 @@ namespace spreadsheet {
 namespace {
 
 // Where the steps of a save end on the progress scale, set by what each cost when a
-// million-row workbook was saved: the package written, then encrypted, then the file written
-// and read back, then what was read back checked and the file put in place; the hash of the
-// new file takes the rest.
+// million-row workbook was saved: the package written, then encrypted, then the file written,
+// then read back and decrypted, then compared and put in place; the hash of the new file takes
+// the rest.
 struct SaveMarks
 {
     int packaged;
     int encrypted;
     int written;
+    int checked;
     int replaced;
 };
-constexpr SaveMarks kEncryptedSave{625, 740, 840, 930};
-constexpr SaveMarks kPlainSave{780, 780, 905, 913};
+constexpr SaveMarks kEncryptedSave{783, 878, 890, 976, 985};
+constexpr SaveMarks kPlainSave{900, 900, 915, 970, 985};
 
 } // namespace
 
@@ -240,7 +241,8 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
             return written == expected
                        ? Status()
                        : Status(ErrorCode::SaveFailed, QStringLiteral("read-back differs"));
-        auto back = crypto::decryptPackage(written, password);
+        auto back =
+            crypto::decryptPackage(written, password, meter.step(marks.written, marks.checked));
         if (!back)
             return Status(ErrorCode::SaveFailed, back.error().detail);
         return back.value() == expected
@@ -257,7 +259,9 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
         if (const auto kept = backups->keepCopy(); !kept)
             return kept.status();
     }
-    if (Status s = io::saveAtomically(path, bytes, verify); !s)
+    if (Status s =
+            io::saveAtomically(path, bytes, verify, {}, meter.step(marks.encrypted, marks.written));
+        !s)
         return s;
     meter.report(marks.replaced);
     // Only a save that went through retires old backups.

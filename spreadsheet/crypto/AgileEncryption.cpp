@@ -81,7 +81,8 @@ void wipe(QByteArray &secret)
 } // namespace
 
 Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
-                                            QByteArray encryptedPackage, const QString &password)
+                                            QByteArray encryptedPackage, const QString &password,
+                                            const StepProgress &progress)
 {
     auto parsed = AgileDescriptor::parse(encryptionInfo.mid(8));
     if (!parsed)
@@ -183,6 +184,8 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
             const bool checked = pending.valid() ? pending.get() : check(next);
             ok = checked && ok;
         }
+        if (progress)
+            progress(double(qMin(next, stored)) / double(stored));
     }
     if (integrity) {
         const QByteArray actual = integrity->final();

@@ -35,8 +35,9 @@ using PackageSink = std::function<bool(QByteArrayView bytes)>;
 // WrongPassword when the verifier does not match, DamagedFile when the descriptor or the
 // package is broken or fails the integrity check. The package is decrypted where it lies,
 // so a caller that moves it in spares a copy as big as the workbook.
+// Progress is told on the calling thread as each chunk is decrypted.
 Result<QByteArray> decrypt(const QByteArray &encryptionInfo, QByteArray encryptedPackage,
-                           const QString &password);
+                           const QString &password, const StepProgress &progress = {});
 
 // Encrypts the package into sink and answers the EncryptionInfo stream, which holds the
 // integrity code of everything the sink received. What others read is SHA-512 with

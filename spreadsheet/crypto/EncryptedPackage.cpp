@@ -18,7 +18,7 @@ const QString EncryptionInfoStream = QStringLiteral("EncryptionInfo");
 const QString EncryptedPackageStream = QStringLiteral("EncryptedPackage");
 
 Result<QByteArray> decryptStreams(const QByteArray &info, QByteArray package,
-                                  const QString &password)
+                                  const QString &password, const StepProgress &progress)
 {
     ByteReader version(info);
     const quint16 major = version.u16();
@@ -26,7 +26,7 @@ Result<QByteArray> decryptStreams(const QByteArray &info, QByteArray package,
     if (version.failed())
         return Error{ErrorCode::DamagedFile, QStringLiteral("encryption info: cut short")};
     if (major == 4 && minor == 4)
-        return AgileEncryption::decrypt(info, std::move(package), password);
+        return AgileEncryption::decrypt(info, std::move(package), password, progress);
     if (major >= 2 && major <= 4 && minor == 2)
         return StandardEncryption::decrypt(info, package, password);
     return Error{ErrorCode::DamagedFile,
@@ -45,7 +45,8 @@ bool looksLikeZip(const QByteArray &bytes)
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password)
+Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password,
+                                  const StepProgress &progress)
 {
     if (looksLikeZip(fileBytes))
         return fileBytes;
@@ -63,7 +64,7 @@ Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &pa
         // Taken out of the map, the package is the only copy and decrypts in place.
         const QByteArray info = streams.value().take(EncryptionInfoStream);
         QByteArray package = streams.value().take(EncryptedPackageStream);
-        return decryptStreams(info, std::move(package), password);
+        return decryptStreams(info, std::move(package), password, progress);
     } catch (const std::bad_alloc &) {
         return Error{ErrorCode::DamagedFile, QStringLiteral("out of memory")};
     } catch (const std::exception &e) {

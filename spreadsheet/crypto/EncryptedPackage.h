@@ -20,8 +20,10 @@ bool looksLikeZip(const QByteArray &bytes);
 // an unprotected workbook opens whatever password is given.
 // Errors: NotAWorkbook (neither a compound file nor a zip, or a compound file without an
 // encrypted package), WrongPassword, DamagedFile (broken streams, unsupported encryption,
-// failed integrity check).
-Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password);
+// failed integrity check). Progress is told on the calling thread as the package is decrypted
+// (agile encryption, what saves write).
+Result<QByteArray> decryptPackage(const QByteArray &fileBytes, const QString &password,
+                                  const StepProgress &progress = {});
 
 // The compound file of an .xlsx package encrypted with the password: agile encryption,
 // SHA-512, AES-256-CBC, 100,000 hash rounds, with the integrity HMAC and the data-space

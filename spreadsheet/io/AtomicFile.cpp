@@ -88,7 +88,7 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 }
 
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
-                      const SaveDeviceFactory &device)
+                      const SaveDeviceFactory &device, const StepProgress &progress)
 {
     const QString target = saveTarget(path);
     const QFileInfo targetInfo(target);
@@ -124,6 +124,8 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
             if (written <= 0)
                 return saveFailed(temporary + QStringLiteral(": ") + out->errorString());
             done += written;
+            if (progress)
+                progress(double(done) / double(bytes.size()));
         }
         if (wrapper)
             wrapper->close();

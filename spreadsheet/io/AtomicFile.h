@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/Error.h"
+#include "spreadsheet/ProgressMeter.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -26,8 +27,9 @@ using SaveDeviceFactory = std::function<std::unique_ptr<QIODevice>(QFileDevice &
 // removed, the old file stays as it was, and the answer is SaveFailed with the reason.
 // A symbolic link at path stays a link: the file it points to is replaced.
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify);
+// Progress, told as the bytes are written, goes to 1 before the read-back and the check.
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
-                      const SaveDeviceFactory &device);
+                      const SaveDeviceFactory &device, const StepProgress &progress = {});
 
 // Whether a save could replace the file at path: ReadOnlyFile (detail: the path) when the file
 // is marked read-only or its folder takes no new file, as on a read-only medium.

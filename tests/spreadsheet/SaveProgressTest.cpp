@@ -1,6 +1,8 @@
 #include "spreadsheet/ProgressMeter.h"
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/crypto/PasswordKey.h"
+#include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/xlsx/PackageWriter.h"
 
 #include <QDir>
@@ -102,6 +104,62 @@ TEST(PackageProgress, MovesWithTheWorksheet)
     midway.erase(std::unique(midway.begin(), midway.end()), midway.end());
     EXPECT_GE(midway.size(), 2u) << testing::PrintToString(midway);
 }
+
+// The steps after the package (encrypting it, writing the file, decrypting what was read back)
+// tell their progress piece by piece too, so that a save's figure moves all along.
+struct StepCase
+{
+    const char *name;
+    std::function<bool(const QByteArray &package, const QString &folder,
+                       const StepProgress &progress)>
+        run;
+};
+
+class SaveStep : public testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P(SaveStep, MovesPieceByPiece)
+{
+    QTemporaryDir dir;
+    QByteArray package(3 << 20, 'x'); // several of each step's pieces
+    for (qsizetype i = 0; i < package.size(); i += 4096)
+        package[i] = char(i / 4096);
+    std::vector<double> seen;
+    ASSERT_TRUE(
+        GetParam().run(package, dir.path(), [&seen](double done) { seen.push_back(done); }));
+
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << testing::PrintToString(seen);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 1.0);
+    const auto midway =
+        std::count_if(seen.begin(), seen.end(), [](double done) { return done > 0 && done < 1; });
+    EXPECT_GE(midway, 2) << testing::PrintToString(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveStep,
+    testing::Values(
+        StepCase{"encrypt",
+                 [](const QByteArray &package, const QString &, const StepProgress &progress) {
+                     return crypto::encryptPackage(package, kPassword, progress).ok();
+                 }},
+        StepCase{
+            "write",
+            [](const QByteArray &package, const QString &folder, const StepProgress &progress) {
+                return io::saveAtomically(folder + QStringLiteral("/zovil.dat"), package, {}, {},
+                                          progress)
+                    .ok();
+            }},
+        StepCase{"decryptWhatWasReadBack",
+                 [](const QByteArray &package, const QString &, const StepProgress &progress) {
+                     const auto sealed = crypto::encryptPackage(package, kPassword);
+                     if (!sealed)
+                         return false;
+                     const auto back = crypto::decryptPackage(sealed.value(), kPassword, progress);
+                     return back.ok() && back.value() == package;
+                 }}),
+    [](const testing::TestParamInfo<StepCase> &tested) { return std::string(tested.param.name); });
 
 struct FailureCase
 {

@@ -141,10 +141,10 @@ void Worksheet::setValue(int row, int column, const Value &value)
 Status Worksheet::setFormula(int row, int column, const QString &text)
 {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        return Error(ErrorCode::BadAddress, QString::number(row));
+        return Error{ErrorCode::BadAddress, QString::number(row)};
     // the limit spreadsheet programs keep for a formula's text
     if (text.size() > 8192)
-        return Error(ErrorCode::BadFormula, text.left(40));
+        return Error{ErrorCode::BadFormula, text.left(40)};
     if (auto parsed = formula::parseFormula(text); !parsed)
         return parsed.error();
     const Value before = value(row, column);
@@ -232,9 +232,9 @@ QByteArray Worksheet::formulaXml(int row, int column) const
 Status Worksheet::insertRows(int row, int count)
 {
     if (row < 1 || row > kMaxRows || count < 1 || count > kMaxRows)
-        return Error(ErrorCode::BadAddress, QString::number(row));
+        return Error{ErrorCode::BadAddress, QString::number(row)};
     if (lastRow() >= row && lastRow() + count > kMaxRows)
-        return Error(ErrorCode::SheetFull, {});
+        return Error{ErrorCode::SheetFull, {}};
     if (m_book)
         m_book->moveRows(*this, row, count);
     else
@@ -245,7 +245,7 @@ Status Worksheet::insertRows(int row, int count)
 Status Worksheet::removeRows(int row, int count)
 {
     if (row < 1 || count < 1 || row > kMaxRows - count + 1)
-        return Error(ErrorCode::BadAddress, QString::number(row));
+        return Error{ErrorCode::BadAddress, QString::number(row)};
     if (m_book)
         m_book->moveRows(*this, row, -count);
     else

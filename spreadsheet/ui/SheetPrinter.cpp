@@ -186,11 +186,11 @@ Status SheetPrinter::writePdf(const QString &path, const QPageLayout &layout) co
         writer.setTitle(m_sheet.Name());
         writer.setCreator(QStringLiteral("Makhzan"));
         if (print(writer) == 0)
-            return Error(ErrorCode::SaveFailed, path);
+            return Error{ErrorCode::SaveFailed, path};
     }
     return io::saveAtomically(path, buffer.data(), [](const QByteArray &written) -> Status {
         if (!written.startsWith("%PDF"))
-            return Error(ErrorCode::SaveFailed, QStringLiteral("written back differs"));
+            return Error{ErrorCode::SaveFailed, QStringLiteral("written back differs")};
         return {};
     });
 }

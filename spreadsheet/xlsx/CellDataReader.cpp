@@ -166,7 +166,7 @@ bool CellDataReader::replay(const RowScanner &row)
     for (const RowScanner::Event &e : row.events()) {
         switch (e.kind) {
         case RowScanner::Event::StartRow:
-            if (!startRow(none, row.attributes(e)))
+            if (!(e.repeated ? repeatRow(row.attributes(e)) : startRow(none, row.attributes(e))))
                 return false;
             break;
         case RowScanner::Event::StartCell:
@@ -266,18 +266,47 @@ bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &at
             kept.append('"');
         }
     }
+    if (!enterRow(row))
+        return false;
+    if (kept.isEmpty()) {
+        m_lastKept = QByteArray();
+        return true;
+    }
+    auto &formats = m_record.rowFormats;
+    if (formats.empty() || formats.back().attributes != kept)
+        m_lastKept = QByteArray(kept.constData(), kept.size());
+    else
+        m_lastKept = formats.back().attributes; // runs of equal rows share their bytes
+    formats.push_back({row, m_lastKept});
+    return true;
+}
+
+// A row whose attributes are those of the row before, its number aside: what that row kept,
+// without reading them again.
+bool CellDataReader::repeatRow(const Attributes &attributes)
+{
+    int row = m_row + 1;
+    for (int i = 0; i < attributes.count(); ++i) {
+        if (attributes.prefix(i).empty() && attributes.local(i) == "r") {
+            if (!parseUnsigned(attributes.value(i), row))
+                return fail(QStringLiteral("row number"));
+            break;
+        }
+    }
+    if (!enterRow(row))
+        return false;
+    if (!m_lastKept.isEmpty())
+        m_record.rowFormats.push_back({row, m_lastKept});
+    return true;
+}
+
+bool CellDataReader::enterRow(int row)
+{
     if (row < 1 || row > kMaxRows)
         return fail(QStringLiteral("row %1 out of bounds").arg(row));
     m_row = row;
     m_column = 0;
     m_inRow = true;
-    if (!kept.isEmpty()) {
-        auto &formats = m_record.rowFormats;
-        if (!formats.empty() && formats.back().attributes == kept)
-            formats.push_back({row, formats.back().attributes}); // runs of equal rows share
-        else
-            formats.push_back({row, QByteArray(kept.constData(), kept.size())});
-    }
     return true;
 }
 

@@ -55,6 +55,8 @@ private:
     };
 
     bool startRow(const Namespaces &namespaces, const Attributes &attributes);
+    bool repeatRow(const Attributes &attributes);
+    bool enterRow(int row);
     bool startCell(const Attributes &attributes);
     void startValue();
     void startFormula(const Attributes &attributes);
@@ -89,7 +91,8 @@ private:
     std::string m_value;
     std::string m_inline;
     QByteArray m_formula;
-    QByteArray m_kept; // a row's attributes that the writer gives back
+    QByteArray m_kept;     // a row's attributes that the writer gives back, being read
+    QByteArray m_lastKept; // those of the row read last
     int m_formulaGroup = -1;
     bool m_formulaMaster = false;
 };

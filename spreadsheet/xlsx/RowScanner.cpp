@@ -244,8 +244,13 @@ RowScanner::Scan RowScanner::scan(const char *&at, const char *end)
         return stoppedBy(m);
     p += 4;
     bool selfClosing = false;
-    if (Scan s = scanAttributes(p, end, Event::StartRow, selfClosing); s != Scan::Row)
-        return s;
+    m_rowTagRead = false;
+    if (!repeatedRowTag(p, end, selfClosing)) {
+        const char *tag = p;
+        if (Scan s = scanAttributes(p, end, Event::StartRow, selfClosing); s != Scan::Row)
+            return s;
+        readRowTag(tag, p);
+    }
     if (selfClosing) {
         m_events.push_back({Event::EndRow});
         return rowDone(at, p);
@@ -277,8 +282,64 @@ RowScanner::Scan RowScanner::scan(const char *&at, const char *end)
 }
 
 // The row is whole: its decoded texts stay where they are until the next scan.
+// A row's start tag read attribute by attribute: what it is, its number aside, to know the
+// rows that repeat it; and whether it repeats the row before. (The spans must be the same too.)
+void RowScanner::readRowTag(const char *begin, const char *end)
+{
+    Event &row = m_events.back();
+    const char *numberBegin = nullptr, *numberEnd = nullptr;
+    m_rowTag.numberName = nullptr;
+    for (int i = 0; i < row.count; ++i) {
+        const unsigned char *const *slot = m_slots.data() + 5 * (row.first + i);
+        if (slot[0][0] == 'r' && slot[0][1] == 0 && !slot[1]) {
+            m_rowTag.numberName = slot[0];
+            numberBegin = reinterpret_cast<const char *>(slot[3]);
+            numberEnd = reinterpret_cast<const char *>(slot[4]);
+        }
+    }
+    if (m_rowTag.numberName) {
+        m_rowTag.before.assign(begin, size_t(numberBegin - begin));
+        m_rowTag.after.assign(numberEnd, size_t(end - numberEnd));
+    } else {
+        m_rowTag.before.assign(begin, size_t(end - begin));
+        m_rowTag.after.clear();
+    }
+    row.repeated = m_lastRowTag.before == m_rowTag.before && m_lastRowTag.after == m_rowTag.after &&
+                   m_lastRowTag.numberName == m_rowTag.numberName && !m_lastRowTag.before.empty();
+    m_rowTagRead = true;
+}
+
+// A start tag that is the one of the row before, byte for byte but for a row number of digits,
+// taken as such without reading its attributes one by one: LibreOffice gives every row six
+// attributes besides its number, the same on most rows.
+bool RowScanner::repeatedRowTag(const char *&at, const char *end, bool &selfClosing)
+{
+    const std::string &before = m_lastRowTag.before, &after = m_lastRowTag.after;
+    if (!m_lastRowTag.numberName || end - at < qsizetype(before.size() + after.size()) + 1 ||
+        std::memcmp(at, before.data(), before.size()) != 0)
+        return false;
+    const char *digits = at + before.size();
+    const char *d = digits;
+    while (d < end && *d >= '0' && *d <= '9' && d - digits < 8)
+        ++d;
+    if (d == digits || end - d < qsizetype(after.size()) ||
+        std::memcmp(d, after.data(), after.size()) != 0)
+        return false;
+    Event event{Event::StartRow, int(m_slots.size() / 5), 1};
+    event.repeated = true;
+    const auto *v = reinterpret_cast<const unsigned char *>(digits);
+    m_slots.insert(m_slots.end(), {m_lastRowTag.numberName, nullptr, nullptr, v, v + (d - digits)});
+    m_events.push_back(event);
+    // the tag ends in '>' or "/>", and a value's closing quote comes before either
+    selfClosing = after.size() >= 2 && after[after.size() - 2] == '/';
+    at = d + after.size();
+    return true;
+}
+
 RowScanner::Scan RowScanner::rowDone(const char *&at, const char *p)
 {
+    if (m_rowTagRead)
+        std::swap(m_lastRowTag, m_rowTag);
     if (!m_decoded.empty()) {
         for (Event &e : m_events) {
             if (e.kind == Event::Text && !e.text)
@@ -441,6 +502,7 @@ RowScanner::Scan RowScanner::scanAttributes(const char *&at, const char *end, Ev
     const char *p = at;
     Event event{kind, int(m_slots.size() / 5), 0};
     for (;;) {
+        int *hints = m_nameHints[kind][std::min(event.count, kHintedPlaces - 1)];
         const char *name = skipBlanks(p, end);
         if (name == end)
             return Scan::More;
@@ -504,24 +566,34 @@ RowScanner::Scan RowScanner::scanAttributes(const char *&at, const char *end, Ev
             if (!space && std::none_of(m_prefixes.begin(), m_prefixes.end(),
                                        [&](const QByteArray &d) { return d == declared; }))
                 return Scan::Unusual; // xmlns, xml, or undeclared
-            prefix = internName(name, colon);
-            local = internName(colon + 1, nameEnd);
+            prefix = internName(name, colon, hints[0]);
+            local = internName(colon + 1, nameEnd, hints[1]);
         } else {
             if (QByteArrayView(name, nameEnd - name) == QByteArrayView("xmlns"))
                 return Scan::Unusual;
-            local = internName(name, nameEnd);
+            local = internName(name, nameEnd, hints[1]);
         }
         for (size_t i = size_t(event.first) * 5; i < m_slots.size(); i += 5) {
             if (m_slots[i] == local && m_slots[i + 1] == prefix)
                 return Scan::Unusual; // libxml2 says why
         }
         const auto *v = reinterpret_cast<const unsigned char *>(value);
-        m_slots.insert(m_slots.end(), {local, prefix, nullptr, v, v + (close - value)});
+        // One pointer at a time: a list of five copied in costs a stalled load on every
+        // attribute.
+        const size_t used = m_slots.size();
+        m_slots.resize(used + 5);
+        const unsigned char **slot = m_slots.data() + used;
+        slot[0] = local;
+        slot[1] = prefix;
+        slot[3] = v;
+        slot[4] = v + (close - value);
         ++event.count;
     }
 }
 
-const unsigned char *RowScanner::internName(const char *begin, const char *end)
+// `hint` is where the name at the same place of the same kind of tag was found last: rows and
+// cells repeat their attributes in the same order, so it is nearly always the one.
+const unsigned char *RowScanner::internName(const char *begin, const char *end, int &hint)
 {
     const qsizetype size = end - begin;
     const auto same = [&](const QByteArray &n) {
@@ -533,18 +605,16 @@ const unsigned char *RowScanner::internName(const char *begin, const char *end)
         }
         return true;
     };
-    // Rows and cells repeat their attributes in the same order: the name after the last one
-    // found is most often the one wanted.
-    for (size_t tried = 0, i = m_lastName; tried < m_names.size(); ++tried, ++i) {
-        if (i == m_names.size())
-            i = 0;
+    if (hint < int(m_names.size()) && same(m_names[size_t(hint)]))
+        return reinterpret_cast<const unsigned char *>(m_names[size_t(hint)].constData());
+    for (size_t i = 0; i < m_names.size(); ++i) {
         if (same(m_names[i])) {
-            m_lastName = i + 1 == m_names.size() ? 0 : i + 1;
+            hint = int(i);
             return reinterpret_cast<const unsigned char *>(m_names[i].constData());
         }
     }
     m_names.emplace_back(begin, size); // a QByteArray ends in a NUL
-    m_lastName = 0;
+    hint = int(m_names.size() - 1);
     return reinterpret_cast<const unsigned char *>(m_names.back().constData());
 }
 

@@ -46,6 +46,8 @@ public:
         int first = 0; // the first of its attributes; a decoded text's offset while scanning
         int count = 0; // attributes, or the text's length
         const char *text = nullptr; // the text's bytes, decoded
+        // A row start tag that is the one of the row before but for the row number.
+        bool repeated = false;
     };
 
     // A namespace prefix declared on the worksheet: attributes with it are plain.
@@ -69,14 +71,27 @@ private:
     Scan scanInline(const char *&at, const char *end);
     Scan scanText(const char *&at, const char *end, std::string_view endName);
     Scan rowDone(const char *&at, const char *p);
-    const unsigned char *internName(const char *begin, const char *end);
+    void readRowTag(const char *begin, const char *end);
+    bool repeatedRowTag(const char *&at, const char *end, bool &selfClosing);
+    const unsigned char *internName(const char *begin, const char *end, int &hint);
 
     std::vector<QByteArray> m_prefixes;         // declared on the worksheet
     std::vector<QByteArray> m_names;            // attribute names and prefixes, NUL-terminated
     std::vector<Event> m_events;                // the row being scanned
     std::vector<const unsigned char *> m_slots; // its attributes, five pointers each
     std::string m_decoded;                      // its texts that held references, decoded
-    size_t m_lastName = 0;                      // where the next name is likely to be found
+    // A row's start tag after "<row", in two parts around its row number if it has one.
+    struct RowTag
+    {
+        std::string before, after;
+        const unsigned char *numberName = nullptr; // the interned "r", when there is a number
+    };
+    RowTag m_rowTag, m_lastRowTag; // the row being scanned, if read attribute by attribute
+    bool m_rowTagRead = false;
+    // Where the prefix and the name of a tag's attributes were found last, by the kind of tag
+    // and the attribute's place in it.
+    static constexpr int kHintedPlaces = 12;
+    int m_nameHints[Event::Text + 1][kHintedPlaces][2] = {};
 };
 
 } // namespace spreadsheet::xlsx

@@ -99,12 +99,32 @@ const char *kInlineRows =
     "<c r=\"B2\" t=\"str\"><v>&#65;&#x10FFFF;&#x1F600;😀&#13;&#9;x</v></c><c r=\"C2\" "
     "t=\"inlineStr\"><is><t>\xc2\x85_x</t></is></c></row>";
 
+// Rows that repeat the start tag of the row before but for their number, and rows that almost
+// do: the scanner takes the first without reading their attributes again.
+const char *kRepeatedRowTags =
+    "<row r=\"1\" ht=\"20\" customHeight=\"1\"><c><v>1</v></c></row>"
+    "<row r=\"2\" ht=\"20\" customHeight=\"1\"><c><v>2</v></c></row>"
+    "<row r=\"3\" ht=\"21\" customHeight=\"1\"><c><v>3</v></c></row>"
+    "<row r=\"4\" ht=\"21\" customHeight=\"1\"/><row r=\"5\" ht=\"21\" customHeight=\"1\"/>"
+    "<row ht=\"21\" customHeight=\"1\" r=\"6\"><c><v>6</v></c></row>"
+    "<row ht=\"21\" customHeight=\"1\" r=\"7\"><c><v>7</v></c></row>"
+    "<row><c><v>8</v></c></row><row><c><v>9</v></c></row>"
+    "<row r=\"10\" spans=\"1:1\"><c><v>10</v></c></row>"
+    "<row r=\"11\" spans=\"1:2\"><c><v>11</v></c><c><v>11</v></c></row>"
+    "<row r=\"12\" hidden=\"1\"><c/></row><row r=\"13\" hidden=\"1\"><c/></row>"
+    "<row r=\"014\" hidden=\"1\"><c/></row><row r=\"15\" hidden='1'><c/></row>";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SheetReaderModes,
     ::testing::Values(
         ModeCase{"plainRows", sheetXml(kPlainRows), true, 5},
         ModeCase{"libreOfficeRows", sheetXml(kLibreOfficeRows), true, 2},
         ModeCase{"inlineStrings", sheetXml(kInlineRows), true, 2},
+        ModeCase{"repeatedRowTags", sheetXml(kRepeatedRowTags), true, 15},
+        ModeCase{"repeatedRowTagOutOfBounds",
+                 sheetXml("<row r=\"1\" ht=\"2\"/><row r=\"99999999\" ht=\"2\"/>"), false},
+        ModeCase{"repeatedRowTagRowZero",
+                 sheetXml("<row r=\"1\" x=\"1\"><c/></row><row r=\"0\" x=\"1\"><c/></row>"), false},
         ModeCase{"formulas",
                  sheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">"
                           "B1*2</f><v>2</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1\">SUM(A1:A2*"

@@ -318,11 +318,11 @@ bool CellDataReader::startCell(const Attributes &attributes)
     m_type = CellType::Number;
     m_hasValue = m_hasInline = m_hasFormula = false;
     for (int i = 0; i < attributes.count(); ++i) {
-        const std::string_view name = attributes.local(i);
-        if (name.size() != 1 || !attributes.prefix(i).empty())
+        const char name = attributes.letter(i);
+        if (!name)
             continue;
         const std::string_view v = attributes.value(i);
-        switch (name[0]) {
+        switch (name) {
         case 'r':
             if (!parseCellRef(trimmed(v), m_cellRow, m_cellColumn))
                 return fail(QStringLiteral("cell reference"));

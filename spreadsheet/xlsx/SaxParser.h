@@ -47,6 +47,13 @@ public:
             return {reinterpret_cast<const char *>(m_data[5 * i + 3]),
                     size_t(m_data[5 * i + 4] - m_data[5 * i + 3])};
         }
+        // The letter of an unprefixed one-letter name, else 0: a cell's r, s and t found
+        // without measuring a string.
+        char letter(int i) const
+        {
+            const unsigned char *local = m_data[5 * i], *prefix = m_data[5 * i + 1];
+            return (!prefix || !prefix[0]) && local && local[0] && !local[1] ? char(local[0]) : 0;
+        }
         // The value of the unprefixed attribute `name`, or nullopt-like empty with found=false.
         bool find(std::string_view name, std::string_view &value) const;
 

@@ -35,8 +35,8 @@ struct SaveMarks
     int checked;
     int replaced;
 };
-constexpr SaveMarks kEncryptedSave{783, 878, 890, 976, 985};
-constexpr SaveMarks kPlainSave{900, 900, 915, 970, 985};
+constexpr SaveMarks kEncryptedSave{700, 835, 850, 960, 975};
+constexpr SaveMarks kPlainSave{850, 850, 870, 960, 975};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/ZipWriter.h"
 
 #include "spreadsheet/xlsx/ChunkPipeline.h"
+#include "spreadsheet/xlsx/ParallelDeflate.h"
 
 #include <cstring>
 #include <limits>
@@ -28,12 +29,16 @@ struct ZipWriter::Stream
     QString name;
     ProducerFactory factory;
     const Tick *tick = nullptr;
-    bool threaded = false;
+    bool threaded = false; // produced, and deflated, on threads of their own
+    int level = 6;
     qint64 sizeHint = 0;
     Producer producer;
     std::unique_ptr<ChunkPipeline> pipeline; // when threaded
-    QByteArray own;                          // the current piece when not threaded
-    QByteArray *current = nullptr;           // the piece being handed out
+    std::unique_ptr<ParallelDeflate> deflater;
+    QByteArray deflated;           // the current piece when threaded
+    bool ended = false;            // the deflate stream's last block handed out
+    QByteArray own;                // the current piece when not threaded
+    QByteArray *current = nullptr; // the piece being handed out
     qsizetype position = 0;
     bool done = false;
     bool exhausted = false; // the producer said it has no more
@@ -59,6 +64,8 @@ struct ZipWriter::Stream
             pipeline = ChunkPipeline::producing(
                 [this](QByteArray &piece, Status &) { return producer(piece); },
                 ErrorCode::SaveFailed, name);
+            deflater = std::make_unique<ParallelDeflate>(level);
+            ended = false;
         }
     }
 
@@ -74,22 +81,12 @@ struct ZipWriter::Stream
     // Moves to a piece with bytes left; false at the end of the entry.
     bool advance()
     {
+        if (threaded)
+            return advanceDeflated();
         while (!current || position >= current->size()) {
             if (done)
                 return false;
             position = 0;
-            if (pipeline) {
-                if (current)
-                    pipeline->release(current);
-                current = pipeline->pop();
-                if (!current) {
-                    done = true;
-                    if (Status s = pipeline->status(); !s)
-                        fail(std::move(s), ZIP_ER_INTERNAL);
-                    return false;
-                }
-                continue;
-            }
             if (exhausted) {
                 done = true;
                 return false;
@@ -102,6 +99,47 @@ struct ZipWriter::Stream
                 return false;
             }
             current = &own;
+        }
+        return true;
+    }
+
+    // The same for an entry deflated here: the producer's pieces go to the deflater as fast
+    // as it takes them, and their deflated bytes come out in order.
+    bool advanceDeflated()
+    {
+        while (!current || position >= current->size()) {
+            if (done)
+                return false;
+            position = 0;
+            current = nullptr;
+            try {
+                while (!exhausted && !deflater->full()) {
+                    QByteArray *piece = pipeline->pop();
+                    if (!piece) {
+                        exhausted = true;
+                        if (Status s = pipeline->status(); !s) {
+                            fail(std::move(s), ZIP_ER_INTERNAL);
+                            return false;
+                        }
+                        break;
+                    }
+                    deflater->push(*piece);
+                    pipeline->release(piece);
+                }
+                if (!deflater->empty()) {
+                    deflated = deflater->take();
+                } else if (!ended) {
+                    deflated = ParallelDeflate::end();
+                    ended = true;
+                } else {
+                    done = true;
+                    return false;
+                }
+            } catch (...) {
+                fail(ChunkPipeline::caught(ErrorCode::SaveFailed, name), ZIP_ER_MEMORY);
+                return false;
+            }
+            current = &deflated;
         }
         return true;
     }
@@ -169,6 +207,7 @@ Status ZipWriter::add(const QString &name, ProducerFactory factory, qint64 sizeH
     stream->name = name;
     stream->factory = std::move(factory);
     stream->threaded = threaded;
+    stream->level = level;
     stream->sizeHint = sizeHint < kZip64Size ? sizeHint : 0;
     stream->tick = &m_tick;
     zip_source *source = zip_source_function(
@@ -211,6 +250,17 @@ qint64 ZipWriter::callback(void *self, void *data, quint64 length, int command)
         if (s->sizeHint > 0) {
             st->size = quint64(s->sizeHint);
             st->valid |= ZIP_STAT_SIZE;
+        }
+        if (s->threaded) {
+            // deflated already: libzip copies the bytes, and takes the entry's CRC and size
+            // from here once it has read them all
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |= ZIP_STAT_COMP_METHOD;
+            if (s->done && s->deflater) {
+                st->crc = s->deflater->crc();
+                st->size = quint64(s->deflater->size());
+                st->valid |= ZIP_STAT_CRC | ZIP_STAT_SIZE;
+            }
         }
         return sizeof(zip_stat_t);
     }

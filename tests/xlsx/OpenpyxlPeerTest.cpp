@@ -50,6 +50,24 @@ TEST(OpenpyxlPeer, ChangesThreeCellsAndKeepsEverythingElse)
     runPeer("peer_check_roundtrip.py", {original, written});
 }
 
+// A worksheet large enough to be deflated piece by piece on threads of our own.
+TEST(OpenpyxlPeer, ReadsALargeWorksheetWeDeflated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Workbook book;
+    Worksheet *sheet = book.addWorksheet(QStringLiteral("الحركات"));
+    const int rows = 30000;
+    for (int r = 1; r <= rows; ++r) {
+        sheet->loadCell(r, 1, Value::number(r), 0);
+        sheet->loadCell(r, 2, Value::text(QStringLiteral("صنف %1").arg(r % 97)), 0);
+        sheet->loadCell(r, 3, Value::number(r / 4.0), 0);
+    }
+    const QString written = dir.filePath(QStringLiteral("large.xlsx"));
+    ASSERT_TRUE(writeFile(written, xlsxtest::save(book)));
+    runPeer("peer_check_large.py", {written, QString::number(rows)});
+}
+
 TEST(OpenpyxlPeer, ReadsAWorkbookWrittenFromNothing)
 {
     Workbook book;

@@ -350,50 +350,20 @@ RowScanner::Scan RowScanner::rowDone(const char *&at, const char *p)
     return Scan::Row;
 }
 
-// Blanks, then the parent's end tag (its end event recorded, `ended` set) or a child's start
-// tag, where p stops.
-RowScanner::Scan RowScanner::nextChild(const char *&p, const char *end, std::string_view parent,
-                                       Event::Kind endKind, bool &ended)
-{
-    p = skipBlanks(p, end);
-    if (end - p < 5)
-        return Scan::More;
-    if (p[0] != '<')
-        return Scan::Unusual;
-    ended = p[1] == '/';
-    if (ended) {
-        if (const Match m = endTag(p, end, parent); m != Match::Yes)
-            return stoppedBy(m);
-        m_events.push_back({endKind});
-    }
-    return Scan::Row;
-}
-
-// An element of text with attributes (a formula, an inline string's text) from past its name
-// to past its end tag.
-RowScanner::Scan RowScanner::scanTextElement(const char *&p, const char *end, std::string_view name,
-                                             Event::Kind startKind, Event::Kind endKind)
-{
-    bool selfClosing = false;
-    if (Scan s = scanAttributes(p, end, startKind, selfClosing); s != Scan::Row)
-        return s;
-    if (!selfClosing) {
-        if (Scan s = scanText(p, end, name); s != Scan::Row)
-            return s;
-    }
-    m_events.push_back({endKind});
-    return Scan::Row;
-}
-
 // A cell's value, formula and inline string, up to and past its end tag.
 RowScanner::Scan RowScanner::scanCellChildren(const char *&at, const char *end)
 {
     const char *p = at;
     for (;;) {
-        bool ended = false;
-        if (Scan s = nextChild(p, end, "c", Event::EndCell, ended); s != Scan::Row)
-            return s;
-        if (ended) {
+        p = skipBlanks(p, end);
+        if (end - p < 5)
+            return Scan::More;
+        if (p[0] != '<')
+            return Scan::Unusual;
+        if (p[1] == '/') {
+            if (const Match m = endTag(p, end, "c"); m != Match::Yes)
+                return stoppedBy(m);
+            m_events.push_back({Event::EndCell});
             at = p;
             return Scan::Row;
         }
@@ -413,9 +383,14 @@ RowScanner::Scan RowScanner::scanCellChildren(const char *&at, const char *end)
             m_events.push_back({Event::EndValue});
         } else if (p[1] == 'f' && (blank(p[2]) || p[2] == '>' || p[2] == '/')) {
             p += 2;
-            if (Scan s = scanTextElement(p, end, "f", Event::StartFormula, Event::EndFormula);
-                s != Scan::Row)
+            bool selfClosing = false;
+            if (Scan s = scanAttributes(p, end, Event::StartFormula, selfClosing); s != Scan::Row)
                 return s;
+            if (!selfClosing) {
+                if (Scan s = scanText(p, end, "f"); s != Scan::Row)
+                    return s;
+            }
+            m_events.push_back({Event::EndFormula});
         } else if (p[1] == 'i' && p[2] == 's' && (p[3] == '>' || (p[3] == '/' && p[4] == '>'))) {
             m_events.push_back({Event::StartInline});
             if (p[3] == '/') {
@@ -438,19 +413,29 @@ RowScanner::Scan RowScanner::scanInline(const char *&at, const char *end)
 {
     const char *p = at;
     for (;;) {
-        bool ended = false;
-        if (Scan s = nextChild(p, end, "is", Event::EndInline, ended); s != Scan::Row)
-            return s;
-        if (ended) {
+        p = skipBlanks(p, end);
+        if (end - p < 5)
+            return Scan::More;
+        if (p[0] != '<')
+            return Scan::Unusual;
+        if (p[1] == '/') {
+            if (const Match m = endTag(p, end, "is"); m != Match::Yes)
+                return stoppedBy(m);
+            m_events.push_back({Event::EndInline});
             at = p;
             return Scan::Row;
         }
         if (const Match m = startTag(p, end, "t"); m != Match::Yes)
             return stoppedBy(m);
         p += 2;
-        if (Scan s = scanTextElement(p, end, "t", Event::StartInlineText, Event::EndInlineText);
-            s != Scan::Row)
+        bool selfClosing = false;
+        if (Scan s = scanAttributes(p, end, Event::StartInlineText, selfClosing); s != Scan::Row)
             return s;
+        if (!selfClosing) {
+            if (Scan s = scanText(p, end, "t"); s != Scan::Row)
+                return s;
+        }
+        m_events.push_back({Event::EndInlineText});
     }
 }
 

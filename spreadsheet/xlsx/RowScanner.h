@@ -69,10 +69,6 @@ private:
     Scan scanAttributes(const char *&at, const char *end, Event::Kind kind, bool &selfClosing);
     Scan scanCellChildren(const char *&at, const char *end);
     Scan scanInline(const char *&at, const char *end);
-    Scan nextChild(const char *&p, const char *end, std::string_view parent, Event::Kind endKind,
-                   bool &ended);
-    Scan scanTextElement(const char *&p, const char *end, std::string_view name,
-                         Event::Kind startKind, Event::Kind endKind);
     Scan scanText(const char *&at, const char *end, std::string_view endName);
     Scan rowDone(const char *&at, const char *p);
     void readRowTag(const char *begin, const char *end);

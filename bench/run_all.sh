@@ -14,7 +14,7 @@ export MAKHZAN_PASSWORD=${MAKHZAN_PASSWORD:-58402638514}
 python=/usr/bin/python3 # the one LibreOffice's uno module belongs to
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMAKHZAN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target makhzan-tool make-sample-workbook bench_stock \
-    bench_xlsx bench_crypto >/dev/null
+    bench_xlsx bench_crypto bench_sheet_window >/dev/null
 bin="$build/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -128,7 +128,7 @@ if [ ${#forms[@]} -gt 0 ]; then
 fi
 
 "$bin/bench_stock" --benchmark_format=csv 2>/dev/null | awk -F, '/^"/ {gsub(/"/,"",$1); printf "%-34s %12s %s\n", $1, $3, $5}'
-for b in bench_xlsx bench_crypto; do
+for b in bench_xlsx bench_crypto bench_sheet_window; do
     [ -x "$bin/$b" ] && "$bin/$b" --benchmark_format=csv 2>/dev/null |
         awk -F, '/^"/ {gsub(/"/,"",$1); printf "%-34s %12s %s\n", $1, $3, $5}'
 done

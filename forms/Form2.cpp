@@ -17,6 +17,7 @@
 #include "workbook/ItemFigures.h"
 #include "workbook/Module1.h"
 #include "workbook/StockActions.h"
+#include "workbook/StockMessage.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -462,8 +463,7 @@ void Form2::Command3_Click()
 {
     runGuarded([this] {
         if (Text4->text().isEmpty()) {
-            MessageBox::show(QStringLiteral("\r\n") + QStringLiteral("يجب ادخال جميع البيانات"),
-                             this);
+            MessageBox::show(stockMessageText(StockMessage::DataMissing), this);
             return;
         }
         {
@@ -488,7 +488,7 @@ void Form2::Command3_Click()
             Text6->setText(QString());
         }
         commitJournal();
-        MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
+        MessageBox::show(stockMessageText(StockMessage::OperationSucceeded), this);
     });
 }
 
@@ -501,8 +501,7 @@ void Form2::Command10_Click()
 {
     runGuarded([this] {
         if (Text10->text().isEmpty()) {
-            MessageBox::show(QStringLiteral("\r\n") + QStringLiteral("يجب ادخال جميع البيانات"),
-                             this);
+            MessageBox::show(stockMessageText(StockMessage::DataMissing), this);
             return;
         }
         // A second item under a code the table holds could never be chosen, and the movements
@@ -519,7 +518,7 @@ void Form2::Command10_Click()
             Text11->setText(QString());
         }
         commitJournal();
-        MessageBox::show(QStringLiteral("تمت العملية بنجاح"), this);
+        MessageBox::show(stockMessageText(StockMessage::OperationSucceeded), this);
         Frame1->hide();
     });
 }
@@ -554,7 +553,7 @@ void Form2::Command1_Click()
             box->setEnabled(false);
         // The save emptied the journal; one that could not start again is said here.
         commitJournal();
-        MessageBox::show(QStringLiteral("تم التعديل بنجاح"), this);
+        MessageBox::show(stockMessageText(StockMessage::EditSucceeded), this);
     });
 }
 

@@ -4,6 +4,8 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake pkg-config clang-format
+    # the test builds: Ninja, and lld, which links several times faster than ld
+    ninja-build lld
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools
     qt6-translations-l10n
     # the balance chart of the item card
@@ -18,6 +20,7 @@ PACKAGES=(
     # the PDFs the spreadsheet window writes are read back as text and pictures
     poppler-utils
     xvfb xauth
+    # the sanitizer build of the tests and the fuzz targets
     clang libclang-rt-14-dev
     # the Debian package: CPack's dependency search, and its checks
     dpkg-dev file lintian appstream

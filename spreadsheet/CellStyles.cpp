@@ -19,13 +19,6 @@ namespace {
 
 constexpr quint32 kOpaque = 0xFF000000;
 
-bool load(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName)
-{
-    return !bytes.isEmpty() &&
-           doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default) &&
-           isElement(doc.document_element(), rootName);
-}
-
 // An on/off attribute, absent meaning `otherwise`.
 bool flag(const pugi::xml_node &node, const char *name, bool otherwise)
 {
@@ -51,7 +44,7 @@ std::vector<quint32> themeColours(const QByteArray &theme)
 {
     std::vector<quint32> colours;
     pugi::xml_document doc;
-    if (!load(doc, theme, "theme"))
+    if (!xlsx::loadPart(doc, theme, "theme"))
         return colours;
     const pugi::xml_node scheme =
         child(child(doc.document_element(), "themeElements"), "clrScheme");
@@ -224,7 +217,7 @@ CellStyles CellStyles::parse(const QByteArray &styles, const QByteArray &workboo
     CellStyles result;
     result.m_numberFormats = NumberFormats::parse(styles, workbook);
     pugi::xml_document doc;
-    if (!load(doc, styles, "styleSheet"))
+    if (!xlsx::loadPart(doc, styles, "styleSheet"))
         return result;
     const pugi::xml_node root = doc.document_element();
     result.m_fromFile = true;

@@ -21,6 +21,12 @@ struct Error
     QString message() const;
 };
 
+// A file whose contents are broken, with what was found wrong.
+inline Error damagedFile(QString detail)
+{
+    return Error{ErrorCode::DamagedFile, std::move(detail)};
+}
+
 // A left-to-right run (a path, a file name, an OS message) isolated for right-to-left text, so
 // that its slashes and dots stay where they belong: "(tmp/dir/zovil.dat/)" otherwise.
 QString leftToRight(const QString &run);

@@ -13,17 +13,6 @@ namespace spreadsheet {
 using xlsx::child;
 using xlsx::isElement;
 
-namespace {
-
-bool load(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName)
-{
-    return !bytes.isEmpty() &&
-           doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default) &&
-           isElement(doc.document_element(), rootName);
-}
-
-} // namespace
-
 NumberFormats::NumberFormats() : m_formats{NumberFormat()} {}
 
 NumberFormats NumberFormats::read(const xlsx::Package *package)
@@ -49,13 +38,13 @@ NumberFormats NumberFormats::parse(const QByteArray &styles, const QByteArray &w
 {
     NumberFormats formats;
     pugi::xml_document doc;
-    if (load(doc, workbook, "workbook")) {
+    if (xlsx::loadPart(doc, workbook, "workbook")) {
         const char *date1904 =
             child(doc.document_element(), "workbookPr").attribute("date1904").value();
         if (std::strcmp(date1904, "1") == 0 || std::strcmp(date1904, "true") == 0)
             formats.m_dateSystem = NumberFormat::DateSystem::From1904;
     }
-    if (!load(doc, styles, "styleSheet"))
+    if (!xlsx::loadPart(doc, styles, "styleSheet"))
         return formats;
     const pugi::xml_node root = doc.document_element();
     QHash<int, QString> custom;

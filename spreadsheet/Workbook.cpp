@@ -272,6 +272,7 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)
         o->workbookSaved(*this);
+    io::reachedSaveStep(io::SaveStep::JournalReset, path);
     meter.report(ProgressMeter::kEnd);
     return {};
 }

@@ -15,7 +15,7 @@ const QString PasswordNs =
 const QString CertificateNs =
     QStringLiteral("http://schemas.microsoft.com/office/2006/keyEncryptor/certificate");
 
-Error damaged(const QString &what)
+Error descriptorDamaged(const QString &what)
 {
     return Error{ErrorCode::DamagedFile, QStringLiteral("encryption descriptor: ") + what};
 }
@@ -135,7 +135,7 @@ Result<AgileDescriptor> AgileDescriptor::parse(const QByteArray &xml)
         const auto ns = reader.namespaceUri();
         if (!sawRoot) {
             if (name != QLatin1String("encryption") || ns != EncryptionNs)
-                return damaged(QStringLiteral("root element is not encryption"));
+                return descriptorDamaged(QStringLiteral("root element is not encryption"));
             sawRoot = true;
             continue;
         }
@@ -144,14 +144,14 @@ Result<AgileDescriptor> AgileDescriptor::parse(const QByteArray &xml)
             AttributeReader in(attributes, QStringLiteral("keyData"));
             descriptor.keyData = readCipher(in, unsupported);
             if (!in.error().isEmpty())
-                return damaged(in.error());
+                return descriptorDamaged(in.error());
             sawKeyData = true;
         } else if (name == QLatin1String("dataIntegrity") && ns == EncryptionNs) {
             AttributeReader in(attributes, QStringLiteral("dataIntegrity"));
             descriptor.encryptedHmacKey = in.base64(QStringLiteral("encryptedHmacKey"));
             descriptor.encryptedHmacValue = in.base64(QStringLiteral("encryptedHmacValue"));
             if (!in.error().isEmpty())
-                return damaged(in.error());
+                return descriptorDamaged(in.error());
             descriptor.hasDataIntegrity = true;
         } else if (name == QLatin1String("encryptedKey") && ns == PasswordNs) {
             AttributeReader in(attributes, QStringLiteral("encryptedKey"));
@@ -164,16 +164,16 @@ Result<AgileDescriptor> AgileDescriptor::parse(const QByteArray &xml)
                 in.base64(QStringLiteral("encryptedVerifierHashValue"));
             descriptor.encryptedKeyValue = in.base64(QStringLiteral("encryptedKeyValue"));
             if (!in.error().isEmpty())
-                return damaged(in.error());
+                return descriptorDamaged(in.error());
             sawPasswordKey = true;
         } else if (name == QLatin1String("encryptedKey") && ns == CertificateNs) {
             sawCertificateKey = true;
         }
     }
     if (reader.hasError())
-        return damaged(reader.errorString());
+        return descriptorDamaged(reader.errorString());
     if (!sawRoot || !sawKeyData)
-        return damaged(QStringLiteral("no keyData"));
+        return descriptorDamaged(QStringLiteral("no keyData"));
     if (!sawPasswordKey)
         return Error{ErrorCode::DamagedFile,
                      sawCertificateKey
@@ -187,10 +187,10 @@ Result<AgileDescriptor> AgileDescriptor::parse(const QByteArray &xml)
     if (!fits(d.encryptedVerifierHashInput, d.passwordKey.salt.size()) ||
         !fits(d.encryptedVerifierHashValue, hashSize(d.passwordKey.hash)) ||
         !fits(d.encryptedKeyValue, d.keyData.keyBits / 8))
-        return damaged(QStringLiteral("encryptedKey values do not fit their sizes"));
+        return descriptorDamaged(QStringLiteral("encryptedKey values do not fit their sizes"));
     if (d.hasDataIntegrity &&
         (!fits(d.encryptedHmacKey, 1) || !fits(d.encryptedHmacValue, hashSize(d.keyData.hash))))
-        return damaged(QStringLiteral("dataIntegrity values do not fit their sizes"));
+        return descriptorDamaged(QStringLiteral("dataIntegrity values do not fit their sizes"));
     return descriptor;
 }
 

@@ -33,11 +33,6 @@ constexpr qsizetype SizePrefix = 8;
 // between encryption and HMAC, big enough that handing one to a thread is cheap.
 constexpr qsizetype Chunk = 256 * SegmentCipher::SegmentSize;
 
-Error damaged(const QString &what)
-{
-    return Error{ErrorCode::DamagedFile, what};
-}
-
 // The salt of the key encryptor is the IV of its three values, cut or padded to a block.
 QByteArray saltIv(const QByteArray &salt, int blockSize)
 {
@@ -72,12 +67,6 @@ bool randomBytes(QByteArray &out, qsizetype count)
     return RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), int(count)) == 1;
 }
 
-void wipe(QByteArray &secret)
-{
-    if (!secret.isEmpty())
-        OPENSSL_cleanse(secret.data(), size_t(secret.size()));
-}
-
 } // namespace
 
 Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
@@ -93,17 +82,17 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     ByteReader header(encryptedPackage);
     const quint64 declared = header.u64();
     if (header.failed())
-        return damaged(QStringLiteral("encrypted package: no size"));
+        return damagedFile(QStringLiteral("encrypted package: no size"));
     const qsizetype stored = encryptedPackage.size() - SizePrefix;
     const int blockSize = d.keyData.blockSize;
     if (declared > quint64(stored))
-        return damaged(QStringLiteral("encrypted package: %1 bytes declared, %2 stored")
-                           .arg(declared)
-                           .arg(stored));
+        return damagedFile(QStringLiteral("encrypted package: %1 bytes declared, %2 stored")
+                               .arg(declared)
+                               .arg(stored));
     const qsizetype plainSize = qsizetype(declared);
     const qsizetype paddedSize = roundUp(plainSize, blockSize);
     if (paddedSize > stored)
-        return damaged(QStringLiteral("encrypted package: last block cut short"));
+        return damagedFile(QStringLiteral("encrypted package: last block cut short"));
 
     const PasswordKey passwordHash(d.passwordKey.hash, d.passwordKey.salt, password, d.spinCount);
     const int passwordKeyBytes = d.passwordKey.keyBits / 8;
@@ -118,7 +107,7 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     const auto verifierInput = decryptWith(VerifierInputBlock, d.encryptedVerifierHashInput);
     const auto verifierHash = decryptWith(VerifierHashBlock, d.encryptedVerifierHashValue);
     if (!verifierInput || !verifierHash)
-        return damaged(QStringLiteral("encryption descriptor: verifier does not decrypt"));
+        return damagedFile(QStringLiteral("encryption descriptor: verifier does not decrypt"));
     Digest verifierDigest(d.passwordKey.hash);
     const QByteArray expected =
         verifierDigest.hash({verifierInput->left(d.passwordKey.salt.size())});
@@ -128,7 +117,7 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
 
     auto keyValue = decryptWith(KeyValueBlock, d.encryptedKeyValue);
     if (!keyValue)
-        return damaged(QStringLiteral("encryption descriptor: key does not decrypt"));
+        return damagedFile(QStringLiteral("encryption descriptor: key does not decrypt"));
     QByteArray secretKey = keyValue->left(d.keyData.keyBits / 8);
     wipe(*keyValue);
 
@@ -144,7 +133,7 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
                    SegmentCipher::iv(hash, d.keyData.salt, HmacValueBlock, blockSize),
                    d.encryptedHmacValue);
         if (!hmacKey || !hmacValue)
-            return damaged(
+            return damagedFile(
                 QStringLiteral("encryption descriptor: integrity values do not decrypt"));
         // The key is as long as a hash; a writer that used the salt length left it shorter.
         integrity.emplace(hash, hmacKey->left(qMin(hmacKey->size(), qsizetype(hashSize(hash)))));
@@ -193,11 +182,11 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
             CRYPTO_memcmp(actual.constData(), expectedHmac.constData(), size_t(actual.size())) !=
                 0) {
             wipe(encryptedPackage);
-            return damaged(QStringLiteral("encrypted package: integrity check failed"));
+            return damagedFile(QStringLiteral("encrypted package: integrity check failed"));
         }
     }
     if (!ok)
-        return damaged(QStringLiteral("encrypted package: does not decrypt"));
+        return damagedFile(QStringLiteral("encrypted package: does not decrypt"));
     // Dropping the size at the front moves no bytes in Qt 6.
     encryptedPackage.remove(0, SizePrefix);
     encryptedPackage.truncate(plainSize);

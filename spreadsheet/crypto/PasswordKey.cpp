@@ -8,13 +8,13 @@
 
 namespace spreadsheet::crypto {
 
-namespace {
-
 void wipe(QByteArray &bytes)
 {
     if (!bytes.isEmpty())
         OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
 }
+
+namespace {
 
 // The hashes kept while a Reuse lives on the thread, by the first hash of salt and password.
 struct Kept

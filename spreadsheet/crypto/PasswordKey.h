@@ -52,4 +52,7 @@ private:
     QByteArray m_hash;
 };
 
+// Overwrites a secret's bytes (a key, a hash of the password) before its memory is let go.
+void wipe(QByteArray &bytes);
+
 } // namespace spreadsheet::crypto

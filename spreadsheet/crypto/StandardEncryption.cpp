@@ -20,11 +20,6 @@ constexpr quint32 AlgAes256 = 0x6610;
 constexpr quint32 AlgSha1 = 0x8004;
 constexpr int Sha1Size = 20;
 
-Error damaged(const QString &what)
-{
-    return Error{ErrorCode::DamagedFile, what};
-}
-
 // The key of standard encryption: the iterated hash with block 0, spread over two SHA-1 runs
 // of the hash XORed into 0x36 and 0x5C fillers, and cut to the key size.
 QByteArray standardKey(const PasswordKey &passwordHash, int keyBytes)
@@ -58,16 +53,17 @@ Result<QByteArray> StandardEncryption::decrypt(const QByteArray &encryptionInfo,
     const quint32 headerSize = in.u32();
     const QByteArrayView headerBytes = in.bytes(qsizetype(headerSize));
     if (in.failed())
-        return damaged(QStringLiteral("encryption header: cut short"));
+        return damagedFile(QStringLiteral("encryption header: cut short"));
     ByteReader header(headerBytes);
     header.skip(8); // flags again, size of extra data
     quint32 algorithm = header.u32();
     const quint32 hashAlgorithm = header.u32();
     quint32 keyBits = header.u32();
     if (header.failed())
-        return damaged(QStringLiteral("encryption header: cut short"));
+        return damagedFile(QStringLiteral("encryption header: cut short"));
     if (!(flags & FlagCryptoApi) || !(flags & FlagAes) || (flags & FlagExternal))
-        return damaged(QStringLiteral("unsupported encryption: header flags %1").arg(flags, 0, 16));
+        return damagedFile(
+            QStringLiteral("unsupported encryption: header flags %1").arg(flags, 0, 16));
     if (algorithm == 0)
         algorithm = AlgAes128;
     if (keyBits == 0)
@@ -76,10 +72,10 @@ Result<QByteArray> StandardEncryption::decrypt(const QByteArray &encryptionInfo,
                           (algorithm == AlgAes192 && keyBits == 192) ||
                           (algorithm == AlgAes256 && keyBits == 256);
     if (!knownAes || (hashAlgorithm != 0 && hashAlgorithm != AlgSha1))
-        return damaged(QStringLiteral("unsupported encryption: algorithm %1, hash %2, %3 bits")
-                           .arg(algorithm, 0, 16)
-                           .arg(hashAlgorithm, 0, 16)
-                           .arg(keyBits));
+        return damagedFile(QStringLiteral("unsupported encryption: algorithm %1, hash %2, %3 bits")
+                               .arg(algorithm, 0, 16)
+                               .arg(hashAlgorithm, 0, 16)
+                               .arg(keyBits));
 
     const quint32 saltSize = in.u32();
     const QByteArrayView salt = in.bytes(saltSize == 16 ? 16 : -1);
@@ -87,7 +83,7 @@ Result<QByteArray> StandardEncryption::decrypt(const QByteArray &encryptionInfo,
     const quint32 verifierHashSize = in.u32();
     const QByteArrayView encryptedVerifierHash = in.bytes(32);
     if (in.failed() || verifierHashSize != Sha1Size)
-        return damaged(QStringLiteral("encryption verifier: broken"));
+        return damagedFile(QStringLiteral("encryption verifier: broken"));
 
     const PasswordKey passwordHash(HashAlgorithm::Sha1, salt, password, SpinCount);
     QByteArray key = standardKey(passwordHash, int(keyBits / 8));
@@ -96,7 +92,7 @@ Result<QByteArray> StandardEncryption::decrypt(const QByteArray &encryptionInfo,
     const auto verifier = cipher.run({}, encryptedVerifier);
     const auto verifierHash = cipher.run({}, encryptedVerifierHash);
     if (!verifier || !verifierHash)
-        return damaged(QStringLiteral("encryption verifier: does not decrypt"));
+        return damagedFile(QStringLiteral("encryption verifier: does not decrypt"));
     Digest digest(HashAlgorithm::Sha1);
     const QByteArray expected = digest.hash({*verifier});
     if (CRYPTO_memcmp(expected.constData(), verifierHash->constData(), Sha1Size) != 0)
@@ -105,20 +101,20 @@ Result<QByteArray> StandardEncryption::decrypt(const QByteArray &encryptionInfo,
     ByteReader package(encryptedPackage);
     const quint64 declared = package.u64();
     if (package.failed())
-        return damaged(QStringLiteral("encrypted package: no size"));
+        return damagedFile(QStringLiteral("encrypted package: no size"));
     const qsizetype available = package.remaining();
     if (declared > quint64(available))
-        return damaged(QStringLiteral("encrypted package: %1 bytes declared, %2 stored")
-                           .arg(declared)
-                           .arg(available));
+        return damagedFile(QStringLiteral("encrypted package: %1 bytes declared, %2 stored")
+                               .arg(declared)
+                               .arg(available));
     const qsizetype plainSize = qsizetype(declared);
     const qsizetype paddedSize =
         (plainSize + AesCipher::BlockSize - 1) / AesCipher::BlockSize * AesCipher::BlockSize;
     if (paddedSize > available)
-        return damaged(QStringLiteral("encrypted package: last block cut short"));
+        return damagedFile(QStringLiteral("encrypted package: last block cut short"));
     QByteArray plain(paddedSize, Qt::Uninitialized);
     if (!cipher.run({}, package.rest().data(), plain.data(), paddedSize))
-        return damaged(QStringLiteral("encrypted package: does not decrypt"));
+        return damagedFile(QStringLiteral("encrypted package: does not decrypt"));
     plain.truncate(plainSize);
     return plain;
 }

@@ -71,7 +71,24 @@ private:
     bool m_kept = false;
 };
 
+SaveStepHook &saveStepHook()
+{
+    static SaveStepHook hook;
+    return hook;
+}
+
 } // namespace
+
+void setSaveStepHookForTests(SaveStepHook hook)
+{
+    saveStepHook() = std::move(hook);
+}
+
+void reachedSaveStep(SaveStep step, const QString &path)
+{
+    if (const SaveStepHook &hook = saveStepHook())
+        hook(step, path);
+}
 
 Status checkReplaceable(const QString &path)
 {
@@ -132,9 +149,11 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     }
     if (!file.flush())
         return saveFailed(temporary + QStringLiteral(": ") + file.errorString());
+    reachedSaveStep(SaveStep::Written, target);
     if (!flushToDisk(file))
         return saveFailed(temporary + QStringLiteral(": ") + lastSystemError());
     file.close();
+    reachedSaveStep(SaveStep::Flushed, target);
 
     auto readBack = readWholeFile(temporary);
     if (!readBack)
@@ -153,6 +172,7 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
     if (!replaceFile(temporary, target))
         return saveFailed(target + QStringLiteral(": cannot replace: ") + lastSystemError());
     guard.keep();
+    reachedSaveStep(SaveStep::Renamed, target);
     flushFolder(folder);
     return Status();
 }

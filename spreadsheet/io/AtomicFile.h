@@ -31,6 +31,22 @@ Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVe
 Status saveAtomically(const QString &path, const QByteArray &bytes, const SaveVerifier &verify,
                       const SaveDeviceFactory &device, const StepProgress &progress = {});
 
+// The moments of a save that a crash may fall between, in their order.
+enum class SaveStep
+{
+    Written,     // every byte is in the temporary file, not yet flushed
+    Flushed,     // the temporary file is on the disk, not yet renamed
+    Renamed,     // the new file stands in the old one's place, its folder not yet flushed
+    JournalReset // the save is done and the workbook's recovery journal emptied
+};
+
+// Tests only: called as a save of the file at path reaches each step, so that a test can kill
+// the process there.
+using SaveStepHook = std::function<void(SaveStep step, const QString &path)>;
+void setSaveStepHookForTests(SaveStepHook hook);
+// Tells the hook, if one is set, that the save of path reached step.
+void reachedSaveStep(SaveStep step, const QString &path);
+
 // Whether a save could replace the file at path: ReadOnlyFile (detail: the path) when the file
 // is marked read-only or its folder takes no new file, as on a read-only medium.
 Status checkReplaceable(const QString &path);

@@ -94,6 +94,7 @@ Status WorkbookLock::tryLock()
 {
     // Qt takes over a lock whose holder is dead; one naming no holder is taken over here. A few
     // rounds only: another copy starting now may take it first.
+    m_waitedMs = 0;
     for (int round = 0; round < 3; ++round) {
         if (m_lock->isLocked() || m_lock->tryLock(0))
             return {};
@@ -102,8 +103,10 @@ Status WorkbookLock::tryLock()
         const Nameless nameless = removeNameless(m_lock->fileName(), *m_lock);
         if (nameless.what == Nameless::Held)
             break;
-        if (nameless.what == Nameless::Young)
+        if (nameless.what == Nameless::Young) {
             QThread::msleep(quint64(nameless.waitMs));
+            m_waitedMs += nameless.waitMs;
+        }
     }
     switch (m_lock->error()) {
     case QLockFile::LockFailedError: {

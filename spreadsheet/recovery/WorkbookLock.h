@@ -40,9 +40,13 @@ public:
     bool isLocked() const;
     // Who holds the lock now, as its file says.
     std::optional<Holder> holder() const;
+    // How long the last tryLock() waited on a lock file too young to name its holder; 0 when it
+    // waited on nothing.
+    qint64 waitedMs() const { return m_waitedMs; }
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    qint64 m_waitedMs = 0;
 };
 
 } // namespace spreadsheet::recovery

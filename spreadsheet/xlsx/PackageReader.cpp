@@ -23,17 +23,12 @@ constexpr qint64 kMaxKeptBytes = qint64(2047) * 1024 * 1024;
 // The parts read as a document tree (workbook, relationships) are small in any real workbook.
 constexpr qint64 kMaxTreePart = 64 << 20;
 
-Error damaged(const QString &detail)
-{
-    return {ErrorCode::DamagedFile, detail};
-}
-
 // A part read as a document tree and written back edited: checked by the strict parser first,
 // since the tree parser lets through what other programs refuse.
 Result<QByteArray> readTreePart(const ZipArchive &zip, int index)
 {
     if (zip.size(index) > kMaxTreePart)
-        return damaged(zip.name(index) + QLatin1String(": too large"));
+        return damagedFile(zip.name(index) + QLatin1String(": too large"));
     auto bytes = zip.read(index);
     if (!bytes)
         return bytes;
@@ -115,7 +110,7 @@ Result<Relationships> readPackageRelationships(const ZipArchive &zip, PartIndexe
         return bytes.error();
     auto parsed = Relationships::parse(bytes.value(), QString());
     if (!parsed)
-        return damaged(QStringLiteral("_rels/.rels"));
+        return damagedFile(QStringLiteral("_rels/.rels"));
     return std::move(*parsed);
 }
 
@@ -132,7 +127,7 @@ Result<QString> findWorkbook(const ZipArchive &zip, const Relationships &package
         return Error{ErrorCode::NotAWorkbook, office->type};
     at.workbook = zip.find(office->target);
     if (at.workbook < 0)
-        return damaged(QStringLiteral("missing ") + office->target);
+        return damagedFile(QStringLiteral("missing ") + office->target);
     package.setRelationshipBase(base);
     return office->target;
 }
@@ -147,7 +142,7 @@ Result<QByteArray> readWorkbook(const ZipArchive &zip, const QString &partName, 
         return bytes;
     if (!doc.load_buffer(bytes.value().constData(), size_t(bytes.value().size()),
                          pugi::parse_default))
-        return damaged(partName);
+        return damagedFile(partName);
     const pugi::xml_node root = doc.document_element();
     if (std::strcmp(localName(root.name()), "workbook") != 0)
         return Error{ErrorCode::NotAWorkbook, partName};
@@ -156,7 +151,7 @@ Result<QByteArray> readWorkbook(const ZipArchive &zip, const QString &partName, 
         colon ? "xmlns:" + QByteArray(root.name(), int(colon - root.name())) : QByteArray("xmlns");
     const char *ns = root.attribute(nsAttribute.constData()).value();
     if (!knownNamespace(ns))
-        return damaged(partName + QLatin1String(": namespace"));
+        return damagedFile(partName + QLatin1String(": namespace"));
     package.setMainNamespace(ns);
     return bytes;
 }
@@ -174,7 +169,7 @@ Result<Relationships> readWorkbookRelationships(const ZipArchive &zip, const QSt
         return bytes.error();
     auto parsed = Relationships::parse(bytes.value(), workbookPart);
     if (!parsed)
-        return damaged(partName);
+        return damagedFile(partName);
     return std::move(*parsed);
 }
 
@@ -191,15 +186,15 @@ Result<std::vector<SheetEntry>> listWorksheets(const ZipArchive &zip, const pugi
         e.relationshipId = relationshipIdOf(s);
         const Relationships::Relationship *rel = workbookRels.byId(e.relationshipId);
         if (!rel || rel->external)
-            return damaged(QStringLiteral("sheet without its part: ") + e.name);
+            return damagedFile(QStringLiteral("sheet without its part: ") + e.name);
         if (!Relationships::isKind(rel->type, QLatin1String("worksheet")))
             continue;
         e.part = rel->target;
         e.index = zip.find(e.part);
         if (e.index < 0)
-            return damaged(QStringLiteral("missing ") + e.part);
+            return damagedFile(QStringLiteral("missing ") + e.part);
         if (at.sheetOf.contains(e.index))
-            return damaged(QStringLiteral("part of two sheets: ") + e.part);
+            return damagedFile(QStringLiteral("part of two sheets: ") + e.part);
         at.sheetOf.insert(e.index, int(sheets.size()));
         sheets.push_back(std::move(e));
     }
@@ -232,7 +227,7 @@ Result<std::vector<quint32>> readSharedStrings(const ZipArchive &zip,
         return poolIndexes;
     at.sharedStrings = zip.find(rel->target);
     if (at.sharedStrings < 0)
-        return damaged(QStringLiteral("missing ") + rel->target);
+        return damagedFile(QStringLiteral("missing ") + rel->target);
     SharedStringsReader reader(rel->target, book.strings(), package, poolIndexes);
     ZipEntryReader entry(zip, at.sharedStrings);
     const Status s = reader.parse(
@@ -289,7 +284,7 @@ Status keepParts(const ZipArchive &zip, const PartIndexes &at, const QByteArray 
                    part.role != Package::Role::CalcChain) {
             kept += zip.size(i);
             if (kept > kMaxKeptBytes)
-                return damaged(QStringLiteral("parts too large"));
+                return damagedFile(QStringLiteral("parts too large"));
             auto bytes = zip.read(i);
             if (!bytes)
                 return bytes.status();

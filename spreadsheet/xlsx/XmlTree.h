@@ -51,4 +51,12 @@ inline QString relationshipIdOf(const pugi::xml_node &sheet)
     return {};
 }
 
+// Reads a part into doc: false when it is empty, not well formed or its root is not rootName.
+inline bool loadPart(pugi::xml_document &doc, const QByteArray &bytes, const char *rootName)
+{
+    return !bytes.isEmpty() &&
+           doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default) &&
+           isElement(doc.document_element(), rootName);
+}
+
 } // namespace spreadsheet::xlsx

@@ -18,7 +18,7 @@ using namespace spreadsheet::crypto;
 
 namespace {
 
-const QString Password = QStringLiteral("58402638514");
+const QString kPassword = QStringLiteral("58402638514");
 
 struct Sample
 {
@@ -33,7 +33,7 @@ const Sample &sample()
         Sample made;
         made.package = cryptotest::pseudoRandomBytes(10000, 42);
         made.streams =
-            cryptotest::agileStreams(made.package, Password, {HashAlgorithm::Sha512, 256, 1000});
+            cryptotest::agileStreams(made.package, kPassword, {HashAlgorithm::Sha512, 256, 1000});
         return made;
     }();
     return s;
@@ -61,7 +61,7 @@ struct DamageCase
     const char *name;
     std::function<QByteArray()> file;
     ErrorCode expected;
-    QString password = Password;
+    QString password = kPassword;
 };
 
 QByteArray withPackage(const QByteArray &package)
@@ -212,9 +212,9 @@ TEST(DamagedInput, ManyChunksAreCheckedEachOne)
 {
     const QByteArray plain = cryptotest::pseudoRandomBytes(3'500'000, 7);
     const AgileEncryption::Streams streams =
-        cryptotest::agileStreams(plain, Password, {HashAlgorithm::Sha512, 256, 1000});
+        cryptotest::agileStreams(plain, kPassword, {HashAlgorithm::Sha512, 256, 1000});
     auto opened = decryptPackage(
-        cryptotest::compoundFile(streams.encryptionInfo, streams.encryptedPackage), Password);
+        cryptotest::compoundFile(streams.encryptionInfo, streams.encryptedPackage), kPassword);
     ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().detail);
     EXPECT_EQ(opened.value(), plain);
     const qsizetype chunk = 256 * 4096;
@@ -223,7 +223,7 @@ TEST(DamagedInput, ManyChunksAreCheckedEachOne)
         SCOPED_TRACE(at);
         auto damaged = decryptPackage(
             cryptotest::compoundFile(streams.encryptionInfo, flipped(streams.encryptedPackage, at)),
-            Password);
+            kPassword);
         EXPECT_EQ(damaged.error().code, ErrorCode::DamagedFile);
     }
 }
@@ -240,7 +240,7 @@ TEST(DamagedInput, RandomMutationsNeverCrash)
             const qsizetype at = qsizetype(generator.bounded(quint32(file.size())));
             mutated[at] = char(generator.bounded(256));
         }
-        auto opened = decryptPackage(mutated, Password);
+        auto opened = decryptPackage(mutated, kPassword);
         if (opened.ok()) {
             EXPECT_EQ(opened.value(), sample().package) << "round " << round;
         } else {
@@ -279,7 +279,7 @@ TEST_P(WorkbookFile, OpensOrSaysWhy)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto bytes = spreadsheet::io::readWholeFile(GetParam().path(dir));
-    auto opened = bytes ? decryptPackage(bytes.value(), Password) : bytes;
+    auto opened = bytes ? decryptPackage(bytes.value(), kPassword) : bytes;
     EXPECT_EQ(opened.error().code, GetParam().expected) << qPrintable(opened.error().detail);
 }
 

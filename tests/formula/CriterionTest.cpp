@@ -1,4 +1,5 @@
 #include "spreadsheet/formula/Criterion.h"
+#include "TableValues.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ TEST_P(Criteria, Match)
     EXPECT_EQ(Criterion(c.criterion).matches(c.cell), c.matches)
         << "criterion " << c.criterion.asText().toStdString() << c.criterion.asNumber() << " cell "
         << c.cell.asText().toStdString() << c.cell.asNumber();
-}
-
-Value n(double v)
-{
-    return Value::number(v);
-}
-Value t(const char *v)
-{
-    return Value::text(QString::fromUtf8(v));
 }
 
 const CriterionCase kCases[] = {

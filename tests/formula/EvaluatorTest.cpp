@@ -1,3 +1,4 @@
+#include "TableValues.h"
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/FormulaParser.h"
@@ -104,14 +105,6 @@ const GridCells &grid()
     return cells;
 }
 
-Value n(double v)
-{
-    return Value::number(v);
-}
-Value t(const char *v)
-{
-    return Value::text(QString::fromUtf8(v));
-}
 Value b(bool v)
 {
     return Value::boolean(v);

@@ -151,13 +151,12 @@ TEST_P(WorkbookLockLeftover, TakenOverUnlessALiveProcessHoldsIt)
     const QByteArray content = before.readAll();
 
     WorkbookLock lock(m_path);
-    QElapsedTimer taking;
-    taking.start();
     const spreadsheet::Status status = lock.tryLock();
     if (GetParam().waitsOutItsFirstSecond) {
         EXPECT_GE(sinceMade.elapsed(), 900);
-    } else if (GetParam().taken) {
-        EXPECT_LT(taking.elapsed(), 900); // no waiting on a file that old
+        EXPECT_GT(lock.waitedMs(), 0);
+    } else {
+        EXPECT_EQ(lock.waitedMs(), 0); // no waiting on a file that old, nor on a live holder
     }
     if (GetParam().taken) {
         ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();

@@ -79,50 +79,86 @@ private slots:
 void CrashTest::killedInsideAnActionBringsBackAllOrNone_data()
 {
     QTest::addColumn<QString>("action"); // the driver's option that arms the kill
-    QTest::addColumn<int>("cells");      // how many of its cells reached the journal
+    QTest::addColumn<QString>("point");  // where inside it: cells in the journal, a save's step
+    QTest::addColumn<bool>("restores");  // the next start asks to restore
+    QTest::addColumn<bool>("inTheFile"); // the file alone holds the acknowledged movements
     for (int cells = 1; cells <= 6; ++cells)
-        QTest::addRow("posting, %d cells", cells) << QStringLiteral("--kill-in-posting") << cells;
+        QTest::addRow("posting, %d cells", cells)
+            << QStringLiteral("--kill-in-posting") << QString::number(cells) << true << false;
     for (int cells : {1, 100, 356})
         QTest::addRow("summary refresh, %d cells", cells)
-            << QStringLiteral("--kill-in-refresh") << cells;
+            << QStringLiteral("--kill-in-refresh") << QString::number(cells) << true << false;
+    // A save cut short before its rename leaves the old file and the journal; one cut short
+    // after it leaves the new file, and the journal of the old one is set aside unasked.
+    const struct
+    {
+        const char *step;
+        bool restores;
+    } steps[] = {
+        {"written", true}, {"flushed", true}, {"renamed", false}, {"journal-reset", false}};
+    for (const auto &step : steps)
+        QTest::addRow("save, %s", step.step)
+            << QStringLiteral("--kill-in-save") << QString::fromLatin1(step.step) << step.restores
+            << !step.restores;
 }
 
-// The fault-injection point of the driver kills the program inside an action: the next start
-// holds none of that action and every action acknowledged before it, whole.
+// The fault-injection points of the driver kill the program inside an action or a save: the
+// next start holds none of a cut action and every action acknowledged before it, whole.
 void CrashTest::killedInsideAnActionBringsBackAllOrNone()
 {
     QFETCH(QString, action);
-    QFETCH(int, cells);
+    QFETCH(QString, point);
+    QFETCH(bool, restores);
+    QFETCH(bool, inTheFile);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path();
     const spreadsheet::Status created = ShopFolder::create(folder);
     QVERIFY2(created.ok(), qPrintable(created.error().message()));
 
-    const bool refresh = action == QStringLiteral("--kill-in-refresh");
-    const int postings = refresh ? 2 : 3;
-    DriverProcess killed(folder,
-                         {QStringLiteral("--run"), QStringLiteral("1"), QStringLiteral("--post"),
-                          QString::number(postings), action, QString::number(cells)});
+    const bool inPosting = action == QStringLiteral("--kill-in-posting");
+    const bool inSave = action == QStringLiteral("--kill-in-save");
+    const int postings = action == QStringLiteral("--kill-in-refresh") ? 2 : 3;
+    QStringList arguments = {QStringLiteral("--run"),
+                             QStringLiteral("1"),
+                             QStringLiteral("--post"),
+                             QString::number(postings),
+                             action,
+                             point};
+    if (inSave)
+        arguments << QStringLiteral("--save-every") << QString::number(postings);
+    DriverProcess killed(folder, arguments);
     QVERIFY2(!killed.finish(kTimeout), qPrintable(killed.tail()));
     QVERIFY2(killed.has(QStringLiteral("killing")), qPrintable(killed.tail()));
     QSet<QString> shown;
     for (const QStringList &line : killed.lines(QStringLiteral("shown")))
         shown.insert(ScriptedMovement::mark(1, line.value(0).toInt()));
     // The posting cut short was never acknowledged; those before it were.
-    QCOMPARE(shown.size(), refresh ? postings : postings - 1);
+    QCOMPARE(shown.size(), inPosting ? postings - 1 : postings);
+
+    // The file alone, before any start touches it: the old one, or the new one whole.
+    {
+        const auto book = ShopFolder::open(folder);
+        QVERIFY2(book.ok(), qPrintable(book.error().message()));
+        const auto saved = MovementLedger::read(*book.value()->Worksheets(2));
+        QCOMPARE(MovementLedger::wholeRows(saved), inTheFile ? shown : QSet<QString>());
+    }
 
     DriverProcess next(folder, {QStringLiteral("--run"), QStringLiteral("2"),
                                 QStringLiteral("--post"), QStringLiteral("0")});
     QVERIFY2(next.finish(kTimeout) && next.exitCode() == 0, qPrintable(next.tail()));
     QCOMPARE(faultsOfTalk(next), QString());
-    QVERIFY(asked(next, kRestoreQuestion));
+    QCOMPARE(asked(next, kRestoreQuestion), restores);
     const QList<MovementLedger::Row> rows = rowsOf(next);
     const QStringList faults = MovementLedger::check(rows, shown);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(MovementLedger::wholeRows(rows), shown);
     // The refresh came back whole or not at all: here not at all.
     QCOMPARE(next.lines(QStringLiteral("figures")).value(0).value(0), QStringLiteral("0"));
+    // A save cut short leaves its temporary file, which the next start removes.
+    QCOMPARE(
+        QDir(folder).entryList({QStringLiteral(".zovil.dat.saving-*")}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 void CrashTest::killedAtRandomMomentsLosesNoShownMovement()

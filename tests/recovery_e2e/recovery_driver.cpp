@@ -8,18 +8,24 @@
 //   --kill-in-posting C kills the process inside the last posting, once C of its cells are in
 //   the recovery journal; --kill-in-refresh C presses the summary button after the postings and
 //   kills the process once C of the refresh's cells are in the journal.
+//   --kill-in-save S kills the process inside the workbook's first save, at its step S: written,
+//   flushed, renamed or journal-reset.
 #include "DriverProtocol.h"
 #include "MovementLedger.h"
 #include "ScriptedMovement.h"
 #include "ShopDriver.h"
+#include "ShopFolder.h"
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
+#include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "workbook/Module1.h"
 #include "workbook/StockActions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <csignal>
 #include <cstdio>
@@ -53,8 +59,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the program's folder"));
-    for (const char *name :
-         {"run", "post", "save-every", "hold-after", "kill-in-posting", "kill-in-refresh"})
+    for (const char *name : {"run", "post", "save-every", "hold-after", "kill-in-posting",
+                             "kill-in-refresh", "kill-in-save"})
         parser.addOption({QLatin1String(name), QString(), QStringLiteral("N")});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -65,6 +71,7 @@ int main(int argc, char *argv[])
     const int holdAfter = option(parser, "hold-after", 0);
     const int killInPosting = option(parser, "kill-in-posting", 0);
     const int killInRefresh = option(parser, "kill-in-refresh", 0);
+    const QString killInSave = parser.value(QStringLiteral("kill-in-save"));
 
     // The fault-injection point: the process dies right after the chosen cell of an action of
     // the armed kind reaches the journal, before the action's end does.
@@ -81,6 +88,29 @@ int main(int argc, char *argv[])
             ::raise(SIGKILL);
         }
     });
+
+    // The same inside a save of the workbook (the backup copy's own save goes by).
+    if (!killInSave.isEmpty()) {
+        using spreadsheet::io::SaveStep;
+        const QMap<QString, SaveStep> steps = {
+            {QStringLiteral("written"), SaveStep::Written},
+            {QStringLiteral("flushed"), SaveStep::Flushed},
+            {QStringLiteral("renamed"), SaveStep::Renamed},
+            {QStringLiteral("journal-reset"), SaveStep::JournalReset}};
+        if (!steps.contains(killInSave))
+            return 2;
+        const SaveStep armed = steps.value(killInSave);
+        const QString workbook =
+            QFileInfo(ShopFolder::workbookPath(parser.positionalArguments().value(0)))
+                .absoluteFilePath();
+        spreadsheet::io::setSaveStepHookForTests(
+            [armed, workbook, killInSave](SaveStep step, const QString &path) {
+                if (step != armed || QFileInfo(path).absoluteFilePath() != workbook)
+                    return;
+                say(QStringLiteral("killing"), {killInSave});
+                ::raise(SIGKILL);
+            });
+    }
 
     int current = 0; // the movement being posted, while its button is pressed
     ShopDriver shop(parser.positionalArguments().first());

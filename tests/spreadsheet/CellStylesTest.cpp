@@ -20,7 +20,7 @@ constexpr const char *kTheme =
     R"(<a:accent1><a:srgbClr val="4F81BD"/></a:accent1>)"
     R"(</a:clrScheme></a:themeElements></a:theme>)";
 
-constexpr const char *kStyles =
+constexpr const char *kCellStyles =
     R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
     R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts>)"
     R"(<fonts count="5">)"
@@ -70,7 +70,7 @@ class CellStylesRead : public testing::TestWithParam<StyleCase>
 TEST_P(CellStylesRead, GivesTheStyleOfAnIndex)
 {
     const StyleCase &c = GetParam();
-    const CellStyles styles = CellStyles::parse(kStyles, {}, kTheme);
+    const CellStyles styles = CellStyles::parse(kCellStyles, {}, kTheme);
     ASSERT_TRUE(styles.fromFile());
     EXPECT_EQ(styles.font(c.style), c.font);
     EXPECT_EQ(styles.fill(c.style).pattern, c.pattern);
@@ -120,7 +120,7 @@ TEST(CellStylesRead, WithoutStylesEverythingIsDefault)
 
 TEST(CellStylesRead, KeepsTheNumberFormats)
 {
-    const CellStyles styles = CellStyles::parse(kStyles);
+    const CellStyles styles = CellStyles::parse(kCellStyles);
     EXPECT_EQ(styles.numberFormats().format(1), QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(styles.numberFormats().displayText(46023, 1), QStringLiteral("01/01/2026"));
 }

@@ -60,13 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                               u"\u0662\u0663\u0664\u0665\u0666",
                               Kind::Text, 0}));
 
-struct FormatCase
+struct ConversionCase
 {
     double number;
     const char *text;
 };
 
-class DefaultConversion : public testing::TestWithParam<FormatCase>
+class DefaultConversion : public testing::TestWithParam<ConversionCase>
 {
 };
 
@@ -75,17 +75,16 @@ TEST_P(DefaultConversion, FormatsNumbers)
     EXPECT_EQ(spreadsheet::formatNumber(GetParam().number).toStdString(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, DefaultConversion,
-                         testing::Values(FormatCase{1001, "1001"}, FormatCase{-3.5, "-3.5"},
-                                         FormatCase{0.1 + 0.2, "0.3"}, FormatCase{1e15, "1E+15"},
-                                         FormatCase{999999999999999, "999999999999999"},
-                                         FormatCase{1e-5, "0.00001"}, FormatCase{1.5e-6, "1.5E-06"},
-                                         FormatCase{123456789012345678.0, "1.23456789012346E+17"},
-                                         FormatCase{-0.0, "0"}, FormatCase{0, "0"},
-                                         FormatCase{100, "100"}, FormatCase{2.5e15, "2.5E+15"},
-                                         FormatCase{-1234.5678, "-1234.5678"},
-                                         FormatCase{1.0 / 3, "0.333333333333333"},
-                                         FormatCase{1e308, "1E+308"}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DefaultConversion,
+    testing::Values(ConversionCase{1001, "1001"}, ConversionCase{-3.5, "-3.5"},
+                    ConversionCase{0.1 + 0.2, "0.3"}, ConversionCase{1e15, "1E+15"},
+                    ConversionCase{999999999999999, "999999999999999"},
+                    ConversionCase{1e-5, "0.00001"}, ConversionCase{1.5e-6, "1.5E-06"},
+                    ConversionCase{123456789012345678.0, "1.23456789012346E+17"},
+                    ConversionCase{-0.0, "0"}, ConversionCase{0, "0"}, ConversionCase{100, "100"},
+                    ConversionCase{2.5e15, "2.5E+15"}, ConversionCase{-1234.5678, "-1234.5678"},
+                    ConversionCase{1.0 / 3, "0.333333333333333"}, ConversionCase{1e308, "1E+308"}));
 
 TEST(ValueText, KindsConvertOrThrow)
 {

@@ -5,21 +5,22 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/TestFiles.h"
+
 namespace {
 
-struct ToolRun
+struct ToolExit
 {
     int exitCode = -1;
     QString errors;
 };
 
-ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
+ToolExit runTool(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,11 +35,7 @@ ToolRun tool(const QStringList &arguments, const QByteArray &input = {})
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
 struct WriteCase
 {
@@ -55,20 +52,21 @@ TEST_P(ToolWrites, RefusedWhileTheProgramHoldsTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zovil.dat"));
-    ASSERT_EQ(tool({QStringLiteral("new"), path}).exitCode, 0);
+    ASSERT_EQ(runTool({QStringLiteral("new"), path}).exitCode, 0);
     const QByteArray before = contents(path);
 
     {
         spreadsheet::recovery::WorkbookLock program(path);
         ASSERT_TRUE(program.tryLock().ok());
-        const ToolRun refused = tool(GetParam().arguments + QStringList{path}, GetParam().input);
+        const ToolExit refused =
+            runTool(GetParam().arguments + QStringList{path}, GetParam().input);
         EXPECT_EQ(refused.exitCode, 1);
         const QString locked = spreadsheet::Error{spreadsheet::ErrorCode::Locked, {}}.message();
         EXPECT_TRUE(refused.errors.contains(locked)) << refused.errors.toStdString();
         EXPECT_EQ(contents(path), before);
     }
 
-    const ToolRun done = tool(GetParam().arguments + QStringList{path}, GetParam().input);
+    const ToolExit done = runTool(GetParam().arguments + QStringList{path}, GetParam().input);
     EXPECT_EQ(done.exitCode, 0) << done.errors.toStdString();
     EXPECT_NE(contents(path), before);
 }
@@ -87,10 +85,10 @@ TEST(ToolPasswd, TheNewPasswordOpensTheFileAndTheOldOneNoLonger)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zovil.dat"));
-    ASSERT_EQ(tool({QStringLiteral("new"), path}).exitCode, 0);
+    ASSERT_EQ(runTool({QStringLiteral("new"), path}).exitCode, 0);
     const auto before = spreadsheet::Workbook::open(path, QStringLiteral("old secret"));
     ASSERT_TRUE(before.ok());
-    const ToolRun changed = tool({QStringLiteral("passwd"), path}, "كلمة جديدة\n");
+    const ToolExit changed = runTool({QStringLiteral("passwd"), path}, "كلمة جديدة\n");
     ASSERT_EQ(changed.exitCode, 0) << changed.errors.toStdString();
 
     const auto withOld = spreadsheet::Workbook::open(path, QStringLiteral("old secret"));

@@ -14,7 +14,6 @@
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 
 #include <QBrush>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
@@ -453,8 +452,6 @@ void SheetLookTest::millionRows()
     record.rowFormats.reserve(kMaxRows);
     for (int row = 1; row <= kMaxRows; ++row)
         record.rowFormats.push_back({row, row % 1000 == 0 ? hidden : plain});
-    QElapsedTimer clock;
-    clock.start();
     sheet->setLook(SheetLook::read(record));
     QCOMPARE(int(sheet->look().rows().size()), kMaxRows / 1000);
 
@@ -470,8 +467,7 @@ void SheetLookTest::millionRows()
     QVERIFY(view->verticalScrollBar()->value() > 0);
     QVERIFY(
         view->viewport()->rect().contains(view->visualRect(view->model()->index(kMaxRows - 1, 0))));
-    // Reading, opening and scrolling together take a moment, not a wait.
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // How long reading, opening and scrolling take is bench_sheet_window's measure.
 }
 
 QTEST_MAIN(SheetLookTest)

@@ -3,12 +3,11 @@
 // its thread and joins it.
 #include "spreadsheet/xlsx/ChunkPipeline.h"
 
-#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 using namespace spreadsheet;
@@ -182,17 +181,27 @@ TEST(ChunkPipeline, DroppedHalfwayJoinsItsWorker)
         pipeline.reset();
         EXPECT_TRUE(worker.expired());
     }
-    { // a slow consumer with chunks still queued
+    { // a consumer busy with its first chunk, three more queued: dropped, it takes no more
         int taken = 0;
+        std::promise<void> busy, fed;
+        ChunkPipeline *self = nullptr;
         auto pipeline = ChunkPipeline::consuming(
-            [&taken](QByteArray &, Status &) {
-                ++taken;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            [&](QByteArray &, Status &) {
+                if (++taken > 1)
+                    return;
+                busy.set_value();
+                fed.get_future().wait();
+                // Every buffer is taken (three queued, this one in hand): acquire() returns
+                // only once the pipeline is being dropped.
+                EXPECT_EQ(self->acquire(), nullptr);
             },
-            ErrorCode::DamagedFile, QStringLiteral("slow"));
+            ErrorCode::DamagedFile, QStringLiteral("busy"));
+        self = pipeline.get();
         EXPECT_EQ(feed(*pipeline, 4), 4);
+        fed.set_value();
+        busy.get_future().wait();
         pipeline.reset();
-        EXPECT_LE(taken, 4);
+        EXPECT_EQ(taken, 1);
     }
 }
 

@@ -201,13 +201,13 @@ def load(path, password=None):
     formulas = openpyxl.load_workbook(source)
     # LibreOffice caches a formula's number to 15 significant digits (=1/3 as 0.333333333333333);
     # the program computes it in full. Arithmetic of constants is computed here the same way.
+    # Only the cells the file holds: iter_rows() would make every cell up to the last row.
     for ws in formulas.worksheets:
-        for row in ws.iter_rows():
-            for cell in row:
-                if cell.data_type == "f":
-                    value = constant_arithmetic(cell.value)
-                    if value is not None:
-                        book[ws.title][cell.coordinate].value = value
+        for cell in list(ws._cells.values()):
+            if cell.data_type == "f":
+                value = constant_arithmetic(cell.value)
+                if value is not None:
+                    book[ws.title][cell.coordinate].value = value
     return book
 
 

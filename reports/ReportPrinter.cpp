@@ -159,13 +159,13 @@ spreadsheet::Status ReportPrinter::writePdf(const QString &path, const QPageLayo
         writer.setTitle(m_table.title);
         writer.setCreator(QStringLiteral("Makhzan"));
         if (print(writer) == 0)
-            return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed, path);
+            return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed, path};
     }
     return spreadsheet::io::saveAtomically(
         path, buffer.data(), [](const QByteArray &written) -> spreadsheet::Status {
             if (!written.startsWith("%PDF"))
-                return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed,
-                                          QStringLiteral("written back differs"));
+                return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed,
+                                          QStringLiteral("written back differs")};
             return {};
         });
 }

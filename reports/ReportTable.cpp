@@ -150,8 +150,8 @@ spreadsheet::Status ReportTable::writeCsv(const QString &path) const
     return spreadsheet::io::saveAtomically(
         path, bytes, [&bytes](const QByteArray &written) -> spreadsheet::Status {
             if (written != bytes)
-                return spreadsheet::Error(spreadsheet::ErrorCode::SaveFailed,
-                                          QStringLiteral("written back differs"));
+                return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed,
+                                          QStringLiteral("written back differs")};
             return {};
         });
 }

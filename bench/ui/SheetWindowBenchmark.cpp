@@ -1,15 +1,14 @@
 // The spreadsheet window on a sheet of a million rows, every row with its height as LibreOffice
 // writes it, every thousandth hidden: reading the row looks, opening the window and scrolling to
 // the last row. Aim: well under 10 s for the three together.
+#include "MillionRowLooks.h"
 #include "spreadsheet/Application.h"
-#include "spreadsheet/CellAddress.h"
 #include "spreadsheet/SheetLook.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Workbooks.h"
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/SheetView.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
-#include "spreadsheet/xlsx/Package.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -19,20 +18,6 @@
 using namespace spreadsheet;
 
 namespace {
-
-xlsx::Package::Sheet millionRowLooks()
-{
-    xlsx::Package::Sheet record;
-    record.head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                  "<sheetFormatPr defaultRowHeight=\"12.8\"/>";
-    record.tail = "</worksheet>";
-    const QByteArray plain = " ht=\"12.8\" hidden=\"false\" customHeight=\"false\"";
-    const QByteArray hidden = " ht=\"12.8\" hidden=\"true\" customHeight=\"false\"";
-    record.rowFormats.reserve(kMaxRows);
-    for (int row = 1; row <= kMaxRows; ++row)
-        record.rowFormats.push_back({row, row % 1000 == 0 ? hidden : plain});
-    return record;
-}
 
 void ReadOpenScroll(benchmark::State &state)
 {

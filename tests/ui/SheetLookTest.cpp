@@ -5,6 +5,7 @@
 // script wrote it.
 
 #include "spreadsheet/SheetLook.h"
+#include "MillionRowLooks.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/Workbook.h"
@@ -437,22 +438,12 @@ void SheetLookTest::frozenCellEditsInItsPane()
 
 void SheetLookTest::millionRows()
 {
-    // A sheet sized as LibreOffice writes one: every row with its height, nearly all the default,
-    // every thousandth hidden.
+    // A sheet sized as LibreOffice writes one.
     Application app;
     Workbook *book = app.Workbooks().add(std::make_unique<Workbook>());
     Worksheet *sheet = book->addWorksheet(QStringLiteral("حركات"));
     sheet->setValue(kMaxRows, 1, Value::number(1));
-    xlsx::Package::Sheet record;
-    record.head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                  "<sheetFormatPr defaultRowHeight=\"12.8\"/>";
-    record.tail = "</worksheet>";
-    const QByteArray plain = " ht=\"12.8\" hidden=\"false\" customHeight=\"false\"";
-    const QByteArray hidden = " ht=\"12.8\" hidden=\"true\" customHeight=\"false\"";
-    record.rowFormats.reserve(kMaxRows);
-    for (int row = 1; row <= kMaxRows; ++row)
-        record.rowFormats.push_back({row, row % 1000 == 0 ? hidden : plain});
-    sheet->setLook(SheetLook::read(record));
+    sheet->setLook(SheetLook::read(millionRowLooks()));
     QCOMPARE(int(sheet->look().rows().size()), kMaxRows / 1000);
 
     SpreadsheetWindow window(&app);

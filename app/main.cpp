@@ -3,13 +3,12 @@
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
 #include "forms/ReportWindow.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/recovery/WorkbookLock.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
-#include "workbook/Module1.h"
 #include "workbook/Settings.h"
+#include "workbook/StockSession.h"
 #include "workbook/WorkbookLocation.h"
 
 #include <QApplication>
@@ -38,19 +37,18 @@ int checkWorkbook(const QString &path, const QString &password, bool created)
     QTextStream out(stdout), err(stderr);
     if (created)
         out << starterCreated(path) << Qt::endl;
-    spreadsheet::recovery::WorkbookLock lock(path);
-    if (const spreadsheet::Status locked = lock.tryLock(); !locked) {
-        err << locked.error().message() << Qt::endl;
-        return 1;
-    }
-    auto book = spreadsheet::Workbook::open(path, password);
-    if (!book) {
-        err << book.error().message() << Qt::endl;
+    // The start's own path, without the journal: a check leaves no unsaved work to continue.
+    StockSession session;
+    StockSession::OpenOptions options;
+    options.journal = false;
+    options.notice = [&err](const QString &message) { err << message << Qt::endl; };
+    if (const spreadsheet::Status opened = session.open(path, password, options); !opened) {
+        err << opened.error().message() << Qt::endl;
         return 1;
     }
     out << QStringLiteral("workbook: %1\nworksheets: %2")
                .arg(path)
-               .arg(book.value()->worksheetCount())
+               .arg(session.book()->worksheetCount())
         << Qt::endl;
     return 0;
 }
@@ -67,6 +65,7 @@ int main(int argc, char *argv[])
                                                  ? std::make_unique<QCoreApplication>(argc, argv)
                                                  : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("makhzan"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Makhzan"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Makhzan, stock keeping for a shop."));
     parser.addHelpOption();
@@ -113,17 +112,17 @@ int main(int argc, char *argv[])
     int exitCode = 1;
     {
         // The spreadsheet component outlives every window that shows its workbooks, and the
-        // program, not Module1, owns it: the main window lets go of the shared handles while
-        // the component asks about unsaved changes on quit.
+        // program, not the session, owns it: the session lets go of its handles after the
+        // component has asked about unsaved changes on quit.
         spreadsheet::Application excel;
-        Module1::useApplication(&excel);
+        StockSession session(&excel);
         // The one window of the component: it follows Visible from here to the end.
         spreadsheet::SpreadsheetWindow sheetWindow(&excel);
         ReportWindow::addMenu(sheetWindow.menuBar(), &excel, &sheetWindow);
 
         // The splash window owns the main window. It goes when the main window hands the
         // program over to the spreadsheet window, or at the end.
-        QPointer<Form1> splash = new Form1(programFolder);
+        QPointer<Form1> splash = new Form1(session, programFolder);
         splash->setWorkbookPath(path);
         if (splash->Form_Load()) {
             Form2 *form = splash->mainWindow();
@@ -132,7 +131,7 @@ int main(int argc, char *argv[])
             exitCode = app.exec();
         }
         delete splash.data();
-        Module1::release();
+        session.release();
     }
     return exitCode;
 }

@@ -1,12 +1,12 @@
 // The program's own work on a big stock workbook: one selection (current balance and name), one
 // posting, and the summary refresh for 400 items.
 #include "bench/SampleStock.h"
-#include "spreadsheet/Application.h"
+#include "spreadsheet/book/Application.h"
 #include "spreadsheet/formula/Calculation.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
-#include "workbook/Module1.h"
 #include "workbook/StockReports.h"
+#include "workbook/StockSession.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -22,14 +22,13 @@ struct Bound
         if (itemSums)
             SampleStock::addItemSums(*book, 400);
         app.Workbooks().add(std::move(book));
-        Module1::useApplication(&app);
-        Module1::bindSheets();
+        session.bindSheets();
         // The first figure builds the running totals once; that is part of opening, not typing.
-        Module1::ItemsSheet->Range(u"k2").setValue(QStringLiteral("1001"));
-        (void)ItemFigures::currentBalance();
+        session.itemsSheet()->Range(u"k2").setValue(QStringLiteral("1001"));
+        (void)ItemFigures::currentBalance(session);
     }
-    ~Bound() { Module1::release(); }
     spreadsheet::Application app;
+    StockSession session{&app};
 };
 
 void selection(benchmark::State &state)
@@ -37,17 +36,17 @@ void selection(benchmark::State &state)
     Bound bound(int(state.range(0)));
     int i = 0;
     for (auto _ : state) {
-        Module1::ItemsSheet->Range(u"k2").setValue(QString::number(1001 + (i++ % 40) * 10));
-        benchmark::DoNotOptimize(ItemFigures::currentBalance());
-        benchmark::DoNotOptimize(ItemFigures::itemName());
+        bound.session.itemsSheet()->Range(u"k2").setValue(QString::number(1001 + (i++ % 40) * 10));
+        benchmark::DoNotOptimize(ItemFigures::currentBalance(bound.session));
+        benchmark::DoNotOptimize(ItemFigures::itemName(bound.session));
     }
 }
 
 // The six cells of one movement of item 1001, below the last one.
-void postMovement()
+void postMovement(StockSession &session)
 {
-    const int row = StockTables::nextFreeMovementRow();
-    spreadsheet::Worksheet *m = Module1::MovementsSheet;
+    spreadsheet::Worksheet *m = session.movementsSheet();
+    const int row = StockTables::nextFreeMovementRow(*m);
     m->Cells(row, u"a").setValue(QStringLiteral("2026-12-13"));
     m->Cells(row, u"b").setValue(QStringLiteral("1001"));
     m->Cells(row, u"c").setValue(QStringLiteral("صنف رقم 1"));
@@ -60,9 +59,9 @@ void posting(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
     for (auto _ : state) {
-        postMovement();
-        Module1::ItemsSheet->Range(u"k2").setValue(QStringLiteral("1001"));
-        benchmark::DoNotOptimize(ItemFigures::currentBalance());
+        postMovement(bound.session);
+        bound.session.itemsSheet()->Range(u"k2").setValue(QStringLiteral("1001"));
+        benchmark::DoNotOptimize(ItemFigures::currentBalance(bound.session));
     }
 }
 
@@ -71,10 +70,10 @@ void posting(benchmark::State &state)
 void postingWithItemSums(benchmark::State &state)
 {
     Bound bound(int(state.range(0)), true);
-    spreadsheet::Workbook *book = Module1::ItemsSheet->Parent();
+    spreadsheet::Workbook *book = bound.session.itemsSheet()->Parent();
     for (auto _ : state) {
         spreadsheet::UserAction action(book, 1);
-        postMovement();
+        postMovement(bound.session);
     }
 }
 
@@ -83,7 +82,7 @@ void postingWithItemSums(benchmark::State &state)
 void fullCalculation(benchmark::State &state)
 {
     Bound bound(int(state.range(0)), true);
-    spreadsheet::Workbook *book = Module1::ItemsSheet->Parent();
+    spreadsheet::Workbook *book = bound.session.itemsSheet()->Parent();
     for (auto _ : state) {
         spreadsheet::formula::Calculation calculation(*book);
         calculation.loadAll();
@@ -96,7 +95,7 @@ void fullCalculation(benchmark::State &state)
 void rowRemoval(benchmark::State &state)
 {
     Bound bound(int(state.range(0)), true);
-    spreadsheet::Worksheet *moves = Module1::MovementsSheet;
+    spreadsheet::Worksheet *moves = bound.session.movementsSheet();
     for (auto _ : state) {
         if (!moves->removeRows(2, 1).ok() || !moves->insertRows(2, 1).ok())
             state.SkipWithError("rows did not move");
@@ -108,7 +107,7 @@ void rowRemoval(benchmark::State &state)
 void itemCard(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
-    const StockReports reports(*Module1::ItemsSheet, *Module1::MovementsSheet);
+    const StockReports reports(*bound.session.itemsSheet(), *bound.session.movementsSheet());
     for (auto _ : state)
         benchmark::DoNotOptimize(reports.itemCard(spreadsheet::Value::number(1001),
                                                   QDate(2026, 1, 1), QDate(2026, 12, 31)));
@@ -117,7 +116,7 @@ void itemCard(benchmark::State &state)
 void stockReport(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
-    const StockReports reports(*Module1::ItemsSheet, *Module1::MovementsSheet);
+    const StockReports reports(*bound.session.itemsSheet(), *bound.session.movementsSheet());
     for (auto _ : state)
         benchmark::DoNotOptimize(reports.stock(QDate(2026, 12, 31)));
 }
@@ -126,14 +125,14 @@ void summaryRefresh(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
     for (auto _ : state)
-        SummaryRefresh::run();
+        SummaryRefresh::run(bound.session);
 }
 
 void totalsRebuild(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
     for (auto _ : state) {
-        CodeTotals totals(Module1::MovementsSheet);
+        CodeTotals totals(bound.session.movementsSheet());
         benchmark::DoNotOptimize(totals.totalsFor(spreadsheet::Value::number(1001)));
     }
 }

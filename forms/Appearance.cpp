@@ -18,6 +18,7 @@ void Appearance::apply(QApplication &app)
 {
     initResources();
     app.setApplicationName(QStringLiteral("makhzan"));
+    app.setOrganizationName(QStringLiteral("Makhzan"));
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
     app.setLayoutDirection(Qt::RightToLeft);

@@ -1,6 +1,6 @@
 #include "forms/CellTextValidator.h"
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 
 QValidator::State CellTextValidator::validate(QString &input, int &) const
 {

@@ -5,17 +5,12 @@
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/crypto/EncryptedPackage.h"
-#include "spreadsheet/io/AtomicFile.h"
-#include "spreadsheet/io/BackupFolder.h"
-#include "spreadsheet/recovery/RecoveryJournal.h"
-#include "spreadsheet/recovery/WorkbookLock.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/Messages.h"
-#include "workbook/Module1.h"
-#include "workbook/PendingWork.h"
 #include "workbook/Settings.h"
+#include "workbook/StockError.h"
+#include "workbook/StockSession.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,7 +20,6 @@
 #include <QScreen>
 #include <QTimer>
 
-using spreadsheet::ErrorCode;
 using spreadsheet::RuntimeError;
 
 namespace {
@@ -62,8 +56,9 @@ QLabel *makeCaption(QWidget *parent, const char *name, QRect rect, const QColor 
 
 } // namespace
 
-Form1::Form1(QString folder, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_folder(std::move(folder))
+Form1::Form1(StockSession &session, QString folder, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_session(session),
+      m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("مخزن"));
@@ -112,134 +107,67 @@ bool Form1::Form_Load()
 
 void Form1::startUp()
 {
-    const QString folder = m_folder;
+    const QString path =
+        m_workbookPath.isEmpty() ? Settings::workbookPath(m_folder) : m_workbookPath;
+    StockSession::OpenOptions options;
+    options.notice = [](const QString &message) { MessageBox::show(message); };
+    // Years of movements take a moment to decrypt and read: the work runs beside the event loop,
+    // and when it lasts longer than half a second the splash comes up early to say so.
+    options.runner = [this](const StockSession::Read &read) {
+        StockSession::OpenedBook opened =
+            BackgroundTask::run(read, std::chrono::milliseconds(500), [this] {
+                Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
+                show();
+            });
+        Text1->clear();
+        return opened;
+    };
+    if (const spreadsheet::Status opened =
+            m_session.open(path, Settings::password(m_folder), options);
+        !opened)
+        throw RuntimeError(opened.error());
+    askToRestore();
 
-    spreadsheet::Application *excel = nullptr;
-    try {
-        excel = Module1::excelApp();
-    } catch (const std::exception &e) {
-        throw RuntimeError(ErrorCode::ComponentFailed, QString::fromLocal8Bit(e.what()));
-    }
-    const QString path = m_workbookPath.isEmpty() ? Settings::workbookPath(folder) : m_workbookPath;
-    const QString password = Settings::password(folder);
-    // One copy of the program per workbook file: a second one would overwrite the first one's
-    // saves.
-    auto lock = std::make_unique<spreadsheet::recovery::WorkbookLock>(path);
-    if (const spreadsheet::Status locked = lock->tryLock(); !locked)
-        throw RuntimeError(locked.error());
-    Module1::keepLock(std::move(lock));
-    // Held now, so no other copy is saving: a save's temporary file here is one a killed save
-    // left, as large as the workbook.
-    spreadsheet::io::removeLeftoverTemporaries(path);
-    spreadsheet::io::BackupFolder(path).removeLeftoverTemporaries();
-    openWorkbook(path, password);
-    // Every save from now on keeps the file as it was among the backups beside it.
-    excel->ActiveWorkbook()->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
-    excel->setVisible(false);
-    // Such a file opens all the same; the user learns it now rather than at every save.
-    if (const spreadsheet::Status replaceable = spreadsheet::io::checkReplaceable(path);
-        !replaceable)
-        MessageBox::show(replaceable.error().message());
-    try {
-        Module1::bindSheets();
-    } catch (const RuntimeError &e) {
-        if (e.code() == ErrorCode::SheetMissing)
-            throw RuntimeError(ErrorCode::TooFewSheets);
-        throw;
-    }
-    // After the binding: the restore question counts postings and items in their tables.
-    attachJournal(password);
-
-    Text1->setText(Module1::ItemsSheet->Range(u"a2").Text());
-    Text2->setText(Module1::ItemsSheet->Range(u"a3").Text());
-    Label1->setText(Module1::ItemsSheet->Range(u"a4").Text());
-    Label2->setText(Module1::ItemsSheet->Range(u"a5").Text());
-    Label3->setText(Module1::ItemsSheet->Range(u"a6").Text());
+    spreadsheet::Worksheet *items = m_session.itemsSheet();
+    Text1->setText(items->Range(u"a2").Text());
+    Text2->setText(items->Range(u"a3").Text());
+    Label1->setText(items->Range(u"a4").Text());
+    Label2->setText(items->Range(u"a5").Text());
+    Label3->setText(items->Range(u"a6").Text());
     show();
 
     waitOnSplash();
 
     try {
-        m_form2 = std::make_unique<Form2>();
+        m_form2 = std::make_unique<Form2>(m_session);
         m_form2->Form_Load();
     } catch (const RuntimeError &) {
         throw;
     } catch (const std::exception &e) {
-        throw RuntimeError(ErrorCode::WindowLoadFailed, QString::fromLocal8Bit(e.what()));
+        throw RuntimeError(
+            stockError(StockError::WindowLoadFailed, QString::fromLocal8Bit(e.what())));
     }
     m_form2->show();
     hide();
 }
 
-void Form1::openWorkbook(const QString &path, const QString &password)
+void Form1::askToRestore()
 {
-    // Years of movements take a moment to decrypt and read: the work runs beside the event loop,
-    // and when it lasts longer than half a second the splash comes up early to say so.
-    spreadsheet::Application *excel = Module1::ExcelApp;
-    auto opened = BackgroundTask::run(
-        [path, password, excel] {
-            auto book = spreadsheet::Workbook::open(path, password, excel);
-            // The pooled thread may outlive the program's last check, holding what the ciphers
-            // left on it (the error of a refused password, say).
-            spreadsheet::crypto::releaseThreadState();
-            return book;
-        },
-        std::chrono::milliseconds(500),
-        [this] {
-            Text1->setText(QStringLiteral("جارٍ فتح المصنف…"));
-            show();
-        });
-    Text1->clear();
-    if (!opened)
-        throw RuntimeError(opened.error());
-    excel->Workbooks().add(std::move(opened).value());
-}
-
-void Form1::attachJournal(const QString &password)
-{
-    using namespace spreadsheet::recovery;
-    auto journal = RecoveryJournal::attach(*Module1::ExcelApp->ActiveWorkbook(), password);
-    if (!journal) {
-        // The program still works; only crash recovery is missing, and the user is told.
-        MessageBox::show(journal.error().message());
+    const StockSession::PendingRestore pending = m_session.pendingRestore();
+    if (pending.work.isEmpty())
         return;
-    }
-    RecoveryJournal *j = journal.value().get();
-    Module1::keepJournal(std::move(journal).value());
-    // An action the program was killed inside was never reported done; it stays out.
-    const QString leftOut = j->found().unfinished
-                                ? QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.")
-                                : QString();
-    if (j->pendingChanges() == 0) {
-        if (!leftOut.isEmpty())
-            MessageBox::show(leftOut);
-        return;
-    }
-    spreadsheet::Workbook *book = Module1::ExcelApp->ActiveWorkbook();
-    const PendingWork work =
-        PendingWork::of(j->pendingActions(), book->positionOf(Module1::ItemsSheet));
-    if (work.isEmpty()) {
-        // Only the selection cell changed: nothing the user would call a change.
-        if (const spreadsheet::Status dropped = j->reset(); !dropped)
-            MessageBox::show(dropped.error().message());
-        if (!leftOut.isEmpty())
-            MessageBox::show(leftOut);
-        return;
-    }
     QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1).\n"
                                       "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
-                           .arg(work.describe());
-    if (!leftOut.isEmpty())
-        question += u'\n' + leftOut;
+                           .arg(pending.work);
+    if (!pending.leftOut.isEmpty())
+        question += u'\n' + pending.leftOut;
     const auto answer =
         spreadsheet::Messages::ask(nullptr, QMessageBox::Question, question,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
-        if (const auto restored = j->restore(); !restored)
-            MessageBox::show(restored.error().message());
-    } else if (const spreadsheet::Status aside = j->setAside(); !aside) {
-        MessageBox::show(aside.error().message());
-    }
+    const spreadsheet::Status answered =
+        answer == QMessageBox::Yes ? m_session.restorePending() : m_session.setPendingAside();
+    if (!answered)
+        MessageBox::show(answered.error().message());
 }
 
 void Form1::waitOnSplash()

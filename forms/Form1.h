@@ -8,16 +8,19 @@
 class Form2;
 class QLabel;
 class QLineEdit;
+class StockSession;
 
-// The splash window, whose load does the whole start-up: opens the stock workbook (beside the
-// executable unless another one is set), binds the two worksheets, shows five header texts for a
-// while and hands over to the main window. It stays loaded, hidden, until the program ends, and
+// The splash window, whose load does the start-up: has the session open the stock workbook
+// (beside the executable unless another one is set) while it stands, asks whether to restore
+// what an earlier run left unsaved, shows five header texts for a while and hands over to the
+// main window. It stays loaded, hidden, until the program ends, and
 // owns the main window.
 class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form1(QString folder = QCoreApplication::applicationDirPath(),
+    // The session holds the workbook the start opens, and outlives this window.
+    explicit Form1(StockSession &session, QString folder = QCoreApplication::applicationDirPath(),
                    QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -36,12 +39,11 @@ public:
 
 private:
     void startUp();
-    void openWorkbook(const QString &path, const QString &password);
-    // Continues the recovery journal beside the file and offers to restore changes that an
-    // earlier run left unsaved.
-    void attachJournal(const QString &password);
+    // Offers to restore the changes that an earlier run left unsaved.
+    void askToRestore();
     void waitOnSplash();
 
+    StockSession &m_session;
     QString m_folder;
     QString m_workbookPath;
     std::chrono::milliseconds m_duration{4000};

@@ -9,15 +9,18 @@
 #include "forms/HollowRectangle.h"
 #include "forms/MessageBox.h"
 #include "forms/Twips.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/ItemFigures.h"
-#include "workbook/Module1.h"
 #include "workbook/StockActions.h"
+#include "workbook/StockError.h"
+#include "workbook/StockLayout.h"
 #include "workbook/StockMessage.h"
+#include "workbook/StockSession.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -40,12 +43,6 @@ const QColor kLightGreen(128, 255, 128);
 const QColor kSalmon(255, 128, 128);
 const QColor kPink(255, 192, 192);
 const QColor kPaleGreen(192, 255, 192);
-
-// The stock workbook, whose changes a handler makes as one user action.
-spreadsheet::Workbook *stockBook()
-{
-    return Module1::ItemsSheet ? Module1::ItemsSheet->Parent() : nullptr;
-}
 
 QColor systemColor(QPalette::ColorRole role)
 {
@@ -106,7 +103,33 @@ QPushButton *makeButton(QWidget *parent, const char *name, QRect rect, const QSt
 
 } // namespace
 
-Form2::Form2(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/background.png"))
+spreadsheet::Application *Form2::ExcelApp() const
+{
+    return m_session.application();
+}
+
+spreadsheet::Global *Form2::ExcelGlobal() const
+{
+    return m_session.global();
+}
+
+spreadsheet::Worksheet *Form2::ItemsSheet() const
+{
+    return m_session.itemsSheet();
+}
+
+spreadsheet::Worksheet *Form2::MovementsSheet() const
+{
+    return m_session.movementsSheet();
+}
+
+spreadsheet::Workbook *Form2::stockBook() const
+{
+    return m_session.book();
+}
+
+Form2::Form2(StockSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_background(QStringLiteral(":/background.png"))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("مخزن - إدارة المخزون"));
@@ -367,8 +390,8 @@ void Form2::runGuarded(const std::function<void()> &steps)
 
 void Form2::Form_Load()
 {
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
-    const int rows = Module1::ExcelGlobal->Rows().Count();
+    spreadsheet::Worksheet *items = ItemsSheet();
+    const int rows = ExcelGlobal()->Rows().Count();
     const int last = items->Cells(rows, u"b").End(spreadsheet::xlUp).Row();
     const spreadsheet::Range codes = items->Range(QStringLiteral("b2:b") + QString::number(last));
     QStringList entries;
@@ -385,22 +408,24 @@ void Form2::Form_Load()
 
 // ---------------------------------------------------------------------------------------------
 // Handlers. Each runs to its end on the user-interface thread; a change handler runs inside the
-// step that changed its box.
+// step that changed its box. They spell the header cells (A1 to A6) and the table columns (B to
+// F) as the program has always spelt them, on purpose: StockLayout names the same cells for the
+// rest of the program.
 
 void Form2::Combo1_Change()
 {
     const UserAction selection(stockBook(), StockActions::Selection);
     // Each step stands alone: a failing one is passed over and the next runs.
     try {
-        Module1::ItemsSheet->Range(u"k2").setValue(Combo1->currentText());
+        ItemsSheet()->Range(StockLayout::kSelectionCell).setValue(Combo1->currentText());
     } catch (const RuntimeError &) {
     }
     try {
-        Text6->setText(ItemFigures::currentBalance());
+        Text6->setText(ItemFigures::currentBalance(m_session));
     } catch (const RuntimeError &) {
     }
     try {
-        Text5->setText(ItemFigures::itemName());
+        Text5->setText(ItemFigures::itemName(m_session));
     } catch (const RuntimeError &) {
         // A code the table cannot place has no name; the last item's name must not stay on
         // view, where a posting would write it beside this code.
@@ -430,9 +455,9 @@ void Form2::Combo1_Click()
     Text6->setText(QString());
     runGuarded([this] {
         const UserAction selection(stockBook(), StockActions::Selection);
-        Module1::ItemsSheet->Range(u"k2").setValue(Combo1->currentText());
-        Text6->setText(ItemFigures::currentBalance());
-        Text5->setText(ItemFigures::itemName());
+        ItemsSheet()->Range(StockLayout::kSelectionCell).setValue(Combo1->currentText());
+        Text6->setText(ItemFigures::currentBalance(m_session));
+        Text5->setText(ItemFigures::itemName(m_session));
     });
 }
 
@@ -470,8 +495,8 @@ void Form2::Command3_Click()
             // The six cells and the clears are one action: a crash halfway brings none of it
             // back. It ends before the journal is committed.
             const UserAction posting(stockBook(), StockActions::Posting);
-            const int row = StockTables::nextFreeMovementRow();
-            spreadsheet::Worksheet *movements = Module1::MovementsSheet;
+            const int row = StockTables::nextFreeMovementRow(*MovementsSheet());
+            spreadsheet::Worksheet *movements = MovementsSheet();
             movements->Cells(row, u"a").setValue(Text4->text());
             movements->Cells(row, u"b").setValue(Combo1->currentText());
             movements->Cells(row, u"c").setValue(Text5->text());
@@ -506,12 +531,13 @@ void Form2::Command10_Click()
         }
         // A second item under a code the table holds could never be chosen, and the movements
         // of both would add up together.
-        if (StockTables::itemRowOf(spreadsheet::Value::fromTyped(Text10->text())) > 0)
-            throw RuntimeError(spreadsheet::ErrorCode::DuplicateCode);
+        if (StockTables::itemRowOf(*ItemsSheet(), spreadsheet::Value::fromTyped(Text10->text())) >
+            0)
+            throw RuntimeError(stockError(StockError::DuplicateCode));
         {
             const UserAction newItem(stockBook(), StockActions::NewItem);
-            const int row = StockTables::nextFreeItemRow();
-            spreadsheet::Worksheet *items = Module1::ItemsSheet;
+            const int row = StockTables::nextFreeItemRow(*ItemsSheet());
+            spreadsheet::Worksheet *items = ItemsSheet();
             items->Cells(row, u"b").setValue(Text10->text());
             items->Cells(row, u"c").setValue(Text11->text());
             Text10->setText(QString());
@@ -539,7 +565,7 @@ void Form2::Command1_Click()
     runGuarded([this] {
         {
             const UserAction headerEdit(stockBook(), StockActions::HeaderEdit);
-            spreadsheet::Worksheet *items = Module1::ItemsSheet;
+            spreadsheet::Worksheet *items = ItemsSheet();
             items->Range(u"a2").setValue(Text2->text());
             items->Range(u"a3").setValue(Text3->text());
             items->Range(u"a5").setValue(Text12->text());
@@ -567,7 +593,7 @@ void Form2::Command2_Click()
             m_sheetWindow->setLastWindow(true);
         m_ending = true;
         close();
-        Module1::ExcelApp->setVisible(true);
+        ExcelApp()->setVisible(true);
         emit handedOver();
     });
 }
@@ -585,17 +611,17 @@ void Form2::Command5_Click()
 
 void Form2::Command6_Click()
 {
-    runGuarded([] { SummaryRefresh::run(); });
+    runGuarded([this] { SummaryRefresh::run(m_session); });
 }
 
 void Form2::Command7_Click()
 {
-    Module1::ExcelApp->setVisible(false);
+    ExcelApp()->setVisible(false);
 }
 
 void Form2::Command12_Click()
 {
-    runGuarded([] { SummaryRefresh::run(); });
+    runGuarded([this] { SummaryRefresh::run(m_session); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,12 +637,12 @@ void Form2::setSpreadsheetWindow(spreadsheet::SpreadsheetWindow *window)
 
 bool Form2::saveWorkbook()
 {
-    return spreadsheet::SaveFlow::save(Module1::ExcelGlobal->ActiveWorkbook(), this);
+    return spreadsheet::SaveFlow::save(ExcelGlobal()->ActiveWorkbook(), this);
 }
 
 bool Form2::quitProgram()
 {
-    spreadsheet::Application *app = Module1::ExcelApp;
+    spreadsheet::Application *app = ExcelApp();
     if (!m_quit) {
         m_quit = new spreadsheet::QuitController(app, m_sheetWindow, this);
         m_quit->setDialogParent(this);

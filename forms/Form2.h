@@ -6,8 +6,12 @@
 #include <functional>
 
 namespace spreadsheet {
+class Application;
+class Global;
 class QuitController;
 class SpreadsheetWindow;
+class Workbook;
+class Worksheet;
 } // namespace spreadsheet
 
 class DropDownCombo;
@@ -16,15 +20,17 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StockSession;
 
 // The main window: every control under its design name, the load that fills it from the stock
-// workbook, and the handlers of its controls. The window keeps nothing of its own between
-// events; the boxes' texts and the open workbook are the whole state.
+// workbook of the session, and the handlers of its controls. The window keeps nothing of its own
+// between events; the boxes' texts and the session's workbook are the whole state.
 class Form2 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form2(QWidget *parent = nullptr);
+    // The session outlives the window.
+    explicit Form2(StockSession &session, QWidget *parent = nullptr);
     ~Form2() override;
 
     // Fills the code list and the header texts from the items sheet; runs once, before the window
@@ -35,25 +41,53 @@ public:
     // spreadsheet open hands the program over to it; the exit button hides it.
     void setSpreadsheetWindow(spreadsheet::SpreadsheetWindow *window);
 
-    // Header area.
-    QLabel *Label8;
-    QLineEdit *Text2, *Text3, *Text12, *Text13;
-    QPushButton *Command1, *Command8;
+    // Header area: the items sheet's header lines, locked until Command8 unlocks them.
+    QLabel *Label8;    // the title (A1)
+    QLineEdit *Text2;  // header line A2
+    QLineEdit *Text3;  // header line A3
+    QLineEdit *Text12; // header line A5
+    QLineEdit *Text13; // header line A6
+    QPushButton *Command1; // "تعديل البيانات": writes the four lines back to the items sheet
+    QPushButton *Command8; // "تفعيل التكست": unlocks the four lines for editing
     // Data-entry area.
-    QLabel *Label1, *Label9, *Label2, *Label3, *Label5, *Label6, *Label4, *Label7;
-    QLineEdit *Text4, *Text5, *Text7, *Text8, *Text6, *Text9;
-    DropDownCombo *Combo1;
-    QPushButton *Command3, *Command6;
-    // New-item panel.
-    QGroupBox *Frame1;
-    QLabel *Label12, *Label10, *Label11;
-    QLineEdit *Text10, *Text11;
-    QPushButton *Command10, *Command11;
+    QLabel *Label1;        // the area's caption
+    QLabel *Label9;        // caption of Text4
+    QLineEdit *Text4;      // the movement's date
+    QLabel *Label2;        // caption of Combo1
+    DropDownCombo *Combo1; // the item code: the table's codes, or typed
+    QLabel *Label3;        // caption of Text5
+    QLineEdit *Text5;      // the chosen item's name
+    QLabel *Label5;        // caption of Text7
+    QLineEdit *Text7;      // incoming quantity
+    QLabel *Label6;        // caption of Text8
+    QLineEdit *Text8;      // outgoing quantity
+    QPushButton *Command3; // "ترحيل": posts the movement
+    QLabel *Label4;        // caption of Text6
+    QLineEdit *Text6;      // current balance of the chosen item
+    QLabel *Label7;        // caption of Text9
+    QLineEdit *Text9;      // balance after the movement being typed
+    QPushButton *Command6; // "عرض بيانات الاصناف": refreshes the item totals and shows the sheet
+    // New-item panel, hidden until Command9 shows it.
+    QGroupBox *Frame1;      // the panel
+    QLabel *Label12;        // the panel's caption
+    QLabel *Label10;        // caption of Text10
+    QLineEdit *Text10;      // the new item's code
+    QLabel *Label11;        // caption of Text11
+    QLineEdit *Text11;      // the new item's name
+    QPushButton *Command10; // "اضافة": adds the item
+    QPushButton *Command11; // "الغاء": hides the panel
     // Button row.
-    QPushButton *Command5, *Command4, *Command9, *Command7, *Command12, *Command2;
+    QPushButton *Command5; // "خروج": quits, asking about unsaved changes
+    QPushButton *Command4; // "حفظ": saves the workbook
+    QPushButton *Command9; // "اضافة صنف جديد": shows the new-item panel
+    QPushButton *Command7; // "اخفاء ملف الاكسيل": hides the spreadsheet window
+    QPushButton *Command12; // "اظهار ملف الاكسيل": refreshes the item totals and shows the sheet
+    QPushButton *Command2; // "انهاء البرنامج وفتح الاكسيل": leaves the program to the sheet
     // Credits and decoration.
-    QLabel *Label13, *Label14, *Label15;
-    HollowRectangle *Shape1;
+    QLabel *Label13;         // the programmers' credit
+    QLabel *Label14;         // their telephone
+    QLabel *Label15;         // their mail address
+    HollowRectangle *Shape1; // the frame drawn round the whole window
 
 public slots:
     // Item selection and posting.
@@ -116,6 +150,15 @@ private:
     // Closes the program's windows and leaves the event loop.
     void endProgram();
 
+    // The session's handles, under the names the handlers have always used.
+    spreadsheet::Application *ExcelApp() const;
+    spreadsheet::Global *ExcelGlobal() const;
+    spreadsheet::Worksheet *ItemsSheet() const;
+    spreadsheet::Worksheet *MovementsSheet() const;
+    // The stock workbook, whose changes a handler makes as one user action.
+    spreadsheet::Workbook *stockBook() const;
+
+    StockSession &m_session;
     QPixmap m_background;
     QPointer<spreadsheet::SpreadsheetWindow> m_sheetWindow;
     spreadsheet::QuitController *m_quit = nullptr;

@@ -1,8 +1,8 @@
 #include "forms/ReportWindow.h"
 
 #include "reports/ReportPrinter.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/Messages.h"
 #include "workbook/Settings.h"
 #include "workbook/StockReports.h"

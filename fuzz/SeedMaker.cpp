@@ -2,7 +2,7 @@
 // containers whose key derivation runs a few rounds (so the fuzzer gets past it quickly), and
 // journals sealed with the fuzz target's fixed key.
 //   fuzz_seed_maker fuzz/seeds
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/crypto/AgileEncryption.h"
 #include "spreadsheet/crypto/CompoundFile.h"
 #include "spreadsheet/crypto/DataSpaces.h"

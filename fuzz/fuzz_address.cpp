@@ -1,8 +1,8 @@
 // Cell and range addresses as a handler or a user types them, into the automation interface.
 #include "FuzzInput.h"
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellAddress.h"
 
 using namespace spreadsheet;
 

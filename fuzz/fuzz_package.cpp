@@ -1,7 +1,7 @@
 // The .xlsx package reader: any bytes to Workbook::fromPackage, and what it reads must write
 // back into a package that reads again.
 #include "FuzzInput.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

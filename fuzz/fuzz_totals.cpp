@@ -2,9 +2,9 @@
 // cells, cells loaded behind the totals' back as a file loads them. After each step the running
 // totals by code equal a scan of every row in order by the matching rule, bit for bit.
 #include "FuzzInput.h"
-#include "spreadsheet/Application.h"
+#include "spreadsheet/book/Application.h"
 #include "workbook/CodeTotals.h"
-#include "workbook/Module1.h"
+#include "workbook/StockSession.h"
 
 #include <vector>
 
@@ -46,14 +46,14 @@ Value quantityOf(uint8_t b)
     return Value::error(QStringLiteral("#DIV/0!"));
 }
 
-void check(spreadsheet::Worksheet *m, int rows)
+void check(const StockSession &session, spreadsheet::Worksheet *m, int rows)
 {
     for (int probe = 0; probe < 256; probe += 7) {
         const Value code = codeOf(uint8_t(probe));
         double in = 0, out = 0;
         int errors = 0;
         for (int row = 2; row <= rows; ++row) {
-            if (!spreadsheet::codesMatch(code, m->value(row, 2)))
+            if (!spreadsheet::criteriaEqual(code, m->value(row, 2)))
                 continue;
             for (auto [column, sum] : {std::pair{4, &in}, std::pair{5, &out}}) {
                 const Value v = m->value(row, column);
@@ -62,7 +62,7 @@ void check(spreadsheet::Worksheet *m, int rows)
                 errors += v.isError();
             }
         }
-        const CodeTotals::Totals t = Module1::totals()->totalsFor(code);
+        const CodeTotals::Totals t = session.totals()->totalsFor(code);
         FUZZ_CHECK(t.incoming == in && t.outgoing == out);
         FUZZ_CHECK((t.errors > 0) == (errors > 0));
     }
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     book->addWorksheet(QStringLiteral("items"));
     book->addWorksheet(QStringLiteral("moves"));
     app.Workbooks().add(std::move(book));
-    Module1::useApplication(&app);
-    Module1::bindSheets();
-    spreadsheet::Worksheet *m = Module1::MovementsSheet;
+    StockSession session(&app);
+    session.bindSheets();
+    spreadsheet::Worksheet *m = session.movementsSheet();
     int rows = 1;
     // Each step: what to do, a row and a value.
     for (size_t i = 0; i + 3 <= size && i < 3 * 400; i += 3) {
@@ -99,10 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int row = 2 + where % (rows + 1);
             m->loadCell(row, column, v, 0);
             rows = std::max(rows, row);
-            Module1::bindSheets();
+            session.bindSheets();
         }
-        check(m, rows);
+        check(session, m, rows);
     }
-    Module1::release();
     return 0;
 }

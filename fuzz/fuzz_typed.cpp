@@ -1,7 +1,7 @@
 // The typed-input rule and the number conversions: what is stored as a number reads back as
 // that number, and the text of a number is itself a plain number of the same value.
 #include "FuzzInput.h"
-#include "spreadsheet/Value.h"
+#include "spreadsheet/model/Value.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +26,7 @@ void checkNumberText(double n)
     FUZZ_CHECK(formatNumber(*back) == text);
     const Value typed = Value::fromTyped(text);
     FUZZ_CHECK(typed.isNumber() && typed.asNumber() == *back);
-    FUZZ_CHECK(codesMatch(Value::text(text), Value::number(*back)));
+    FUZZ_CHECK(criteriaEqual(Value::text(text), Value::number(*back)));
 }
 
 void checkTyped(const QString &typed)
@@ -41,13 +41,13 @@ void checkTyped(const QString &typed)
         const auto n = parsePlainNumber(typed);
         FUZZ_CHECK(n.has_value() && *n == v.asNumber());
         FUZZ_CHECK(keepsAllDigits(typed));
-        FUZZ_CHECK(codesMatch(asText, v) && codesMatch(v, asText));
+        FUZZ_CHECK(criteriaEqual(asText, v) && criteriaEqual(v, asText));
         checkNumberText(v.asNumber());
     } else {
         FUZZ_CHECK(v.isText() && v.asText() == typed);
-        FUZZ_CHECK(codesMatch(v, asText));
+        FUZZ_CHECK(criteriaEqual(v, asText));
     }
-    FUZZ_CHECK(!codesMatch(v, Value()));
+    FUZZ_CHECK(!criteriaEqual(v, Value()));
 }
 
 } // namespace
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkTyped(utf16);
     const Value a = Value::fromTyped(utf8);
     const Value b = Value::fromTyped(utf16);
-    FUZZ_CHECK(codesMatch(a, b) == codesMatch(b, a));
+    FUZZ_CHECK(criteriaEqual(a, b) == criteriaEqual(b, a));
     if (size >= 8) {
         double n;
         std::memcpy(&n, data, sizeof n);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/ReportTable.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 
 #include <QDateTime>
 #include <QPageLayout>

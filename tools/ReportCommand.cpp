@@ -2,7 +2,7 @@
 
 #include "reports/ReportPrinter.h"
 #include "reports/ReportTable.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "workbook/StockReports.h"
 #include "workbook/StockTables.h"
 

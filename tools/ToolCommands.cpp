@@ -1,15 +1,11 @@
 #include "tools/ToolCommands.h"
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/NumberFormats.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/io/AtomicFile.h"
-#include "spreadsheet/io/BackupFolder.h"
-#include "spreadsheet/io/DiskFile.h"
-#include "spreadsheet/recovery/WorkbookLock.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/format/NumberFormats.h"
 #include "workbook/ItemFigures.h"
-#include "workbook/Module1.h"
-#include "workbook/StarterWorkbook.h"
+#include "workbook/StockError.h"
+#include "workbook/StockSession.h"
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
@@ -73,15 +69,9 @@ int ToolCommands::newWorkbook(const QString &path, bool force)
 {
     if (QFileInfo::exists(path) && !force)
         return fail(QStringLiteral("%1: already exists (use --force to replace it)").arg(path));
-    // A copy of the program may have the file open, or be saving it: write only while holding
-    // the same one-writer lock.
-    spreadsheet::recovery::WorkbookLock lock(path);
-    if (spreadsheet::Status s = lock.tryLock(); !s)
-        return fail(s.error().message());
-    auto book = StarterWorkbook::create();
-    // A workbook replaced by an empty one is worth its backup.
-    book->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
-    if (spreadsheet::Status s = book->saveAs(path, m_password); !s)
+    // A copy of the program may have the file open, or be saving it: the session writes only
+    // while holding the same one-writer lock.
+    if (spreadsheet::Status s = StockSession::create(path, m_password); !s)
         return fail(s.error().message());
     m_out << QStringLiteral("created %1").arg(path) << Qt::endl;
     return 0;
@@ -139,7 +129,7 @@ int ToolCommands::check(const QString &path, bool measure)
               << Qt::endl;
     }
     if (wb.worksheetCount() < 2)
-        return fail(spreadsheet::Error{spreadsheet::ErrorCode::TooFewSheets, {}}.message());
+        return fail(stockError(StockError::TooFewSheets).message());
     // Which worksheets hold the two tables, and how they were found.
     const StockTables::Sheets tables = StockTables::locate(wb);
     m_out << QStringLiteral("  items: %1, movements: %2 (%3)")
@@ -154,25 +144,19 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
 {
     const QString path = book->FullName();
     spreadsheet::Application app;
+    StockSession session(&app);
     QElapsedTimer timer;
     timer.start();
-    book->setApplication(&app);
-    app.Workbooks().add(std::move(book));
-    Module1::useApplication(&app);
-    struct Release
-    {
-        ~Release() { Module1::release(); }
-    } release;
     double selectionUs = 0, postingUs = 0, refreshMs = 0;
     qint64 totalsMs = 0, saveMs = 0;
     try {
-        Module1::bindSheets();
-        spreadsheet::Worksheet *items = Module1::ItemsSheet;
-        spreadsheet::Worksheet *movements = Module1::MovementsSheet;
+        session.adopt(std::move(book));
+        spreadsheet::Worksheet *items = session.itemsSheet();
+        spreadsheet::Worksheet *movements = session.movementsSheet();
         const QString code = items->Cells(2, u"b").Text();
         // The first figure builds the running totals by code.
         items->Range(u"k2").setValue(code);
-        (void)ItemFigures::currentBalance();
+        (void)ItemFigures::currentBalance(session);
         totalsMs = timer.elapsed();
 
         // A selection is a few microseconds: time a run of them and give one.
@@ -180,13 +164,13 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
         timer.restart();
         for (int i = 0; i < Selections; ++i) {
             items->Range(u"k2").setValue(code);
-            (void)ItemFigures::currentBalance();
-            (void)ItemFigures::itemName();
+            (void)ItemFigures::currentBalance(session);
+            (void)ItemFigures::itemName(session);
         }
         selectionUs = double(timer.nsecsElapsed()) / 1000.0 / Selections;
 
         timer.restart();
-        const int row = StockTables::nextFreeMovementRow();
+        const int row = StockTables::nextFreeMovementRow(*movements);
         movements->Cells(row, u"a").setValue(QStringLiteral("2026-12-13"));
         movements->Cells(row, u"b").setValue(code);
         movements->Cells(row, u"c").setValue(items->Cells(2, u"c").Text());
@@ -194,11 +178,11 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
         movements->Cells(row, u"e").setValue(QString());
         movements->Cells(row, u"f").setValue(QStringLiteral("10"));
         items->Range(u"k2").setValue(code);
-        (void)ItemFigures::currentBalance();
+        (void)ItemFigures::currentBalance(session);
         postingUs = double(timer.nsecsElapsed()) / 1000.0;
 
         timer.restart();
-        SummaryRefresh::run();
+        SummaryRefresh::run(session);
         refreshMs = double(timer.nsecsElapsed()) / 1e6;
     } catch (const spreadsheet::RuntimeError &e) {
         return fail(e.error().message());
@@ -238,34 +222,37 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
 
 int ToolCommands::changePassword(const QString &path)
 {
-    spreadsheet::recovery::WorkbookLock lock(path);
-    if (spreadsheet::Status s = lock.tryLock(); !s)
-        return fail(s.error().message());
-    auto book = spreadsheet::Workbook::open(path, m_password);
-    if (!book)
-        return fail(book.error().message());
-    const QString first = readSecretLine("New password: ");
-    if (first.isEmpty())
-        return fail(QStringLiteral("The new password is empty; nothing changed."));
-    if (isatty(STDIN_FILENO) && readSecretLine("Repeat it: ") != first)
-        return fail(QStringLiteral("The two passwords differ; nothing changed."));
-    // The file under its old password stays among the backups.
-    book.value()->keepBackups(std::make_shared<spreadsheet::io::BackupOptions>());
-    if (spreadsheet::Status s = book.value()->saveAs(path, first); !s)
-        return fail(s.error().message());
+    // Asked only once the file has opened with the current password.
+    QString refusal;
+    const auto ask = [&]() -> std::optional<QString> {
+        const QString first = readSecretLine("New password: ");
+        if (first.isEmpty())
+            refusal = QStringLiteral("The new password is empty; nothing changed.");
+        else if (isatty(STDIN_FILENO) && readSecretLine("Repeat it: ") != first)
+            refusal = QStringLiteral("The two passwords differ; nothing changed.");
+        else
+            return first;
+        return std::nullopt;
+    };
+    const auto changed = StockSession::changePassword(path, m_password, ask);
+    if (!changed)
+        return fail(changed.error().message());
+    if (!changed.value())
+        return fail(refusal);
     m_out << QStringLiteral("password changed; update MAKHZAN_PASSWORD or makhzan.ini") << Qt::endl;
     return 0;
 }
 
 int ToolCommands::listBackups(const QString &path)
 {
-    const spreadsheet::io::BackupFolder backups(path);
-    const QList<spreadsheet::io::BackupEntry> entries = backups.list();
+    const QList<StockSession::KeptBackup> entries = StockSession::backups(path);
     if (entries.isEmpty()) {
-        m_out << QStringLiteral("no backups of %1 in %2").arg(path, backups.folder()) << Qt::endl;
+        m_out
+            << QStringLiteral("no backups of %1 in %2").arg(path, StockSession::backupFolder(path))
+            << Qt::endl;
         return 0;
     }
-    for (const spreadsheet::io::BackupEntry &entry : entries) {
+    for (const StockSession::KeptBackup &entry : entries) {
         QString sheets;
         auto book = spreadsheet::Workbook::open(entry.path, m_password);
         if (!book) {
@@ -289,36 +276,12 @@ int ToolCommands::listBackups(const QString &path)
 
 int ToolCommands::restore(const QString &path, const QString &backup)
 {
-    const QString source =
-        QFileInfo::exists(backup)
-            ? backup
-            : QDir(spreadsheet::io::BackupFolder::folderOf(path)).filePath(backup);
-    spreadsheet::recovery::WorkbookLock lock(path);
-    if (spreadsheet::Status s = lock.tryLock(); !s)
-        return fail(s.error().message());
-    // A backup the program could not open would be no workbook to come back to.
-    auto opened = spreadsheet::Workbook::open(source, m_password);
-    if (!opened)
-        return fail(QStringLiteral("%1: %2").arg(source, opened.error().message()));
-    opened.value().reset();
-    // Read before the file's own backup is made: the rotation may retire the one restored.
-    auto bytes = spreadsheet::io::readWholeFile(source);
-    if (!bytes)
-        return fail(bytes.error().message());
-    const spreadsheet::io::BackupFolder backups(path);
-    backups.removeLeftoverTemporaries();
-    QString kept;
-    if (QFileInfo::exists(path)) {
-        auto copy = backups.keepCopy();
-        if (!copy)
-            return fail(copy.error().message());
-        kept = copy.value();
-    }
-    if (spreadsheet::Status s = spreadsheet::io::saveAtomically(path, bytes.value(), {}); !s)
-        return fail(s.error().message());
-    backups.prune();
-    m_out << QStringLiteral("restored %1 from %2").arg(path, source) << Qt::endl;
-    if (!kept.isEmpty())
-        m_out << QStringLiteral("the file as it was is kept as %1").arg(kept) << Qt::endl;
+    const auto restored = StockSession::restore(path, backup, m_password);
+    if (!restored)
+        return fail(restored.error().message());
+    m_out << QStringLiteral("restored %1 from %2").arg(path, backup) << Qt::endl;
+    if (!restored.value().isEmpty())
+        m_out << QStringLiteral("the file as it was is kept as %1").arg(restored.value())
+              << Qt::endl;
     return 0;
 }

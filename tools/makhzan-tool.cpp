@@ -25,6 +25,7 @@ int main(int argc, char **argv)
                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("makhzan-tool"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Makhzan"));
     QTextStream out(stdout), err(stderr);
 
     QCommandLineParser parser;

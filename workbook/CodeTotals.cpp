@@ -1,9 +1,9 @@
 #include "workbook/CodeTotals.h"
 
-#include "spreadsheet/CodeMatcher.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/EqualityMatcher.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "workbook/StockLayout.h"
 
 using spreadsheet::CellSlot;
@@ -147,7 +147,7 @@ CodeTotals::Totals CodeTotals::scan(const Value &code) const
     const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
     if (!codes)
         return result;
-    const spreadsheet::CodeMatcher matcher(code, m_book->strings());
+    const spreadsheet::EqualityMatcher matcher(code, m_book->strings());
     if (matcher.matchesNothing())
         return result;
     codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/CellObserver.h"
-#include "spreadsheet/Value.h"
+#include "spreadsheet/model/CellObserver.h"
+#include "spreadsheet/model/Value.h"
 
 #include <QHash>
 #include <QString>

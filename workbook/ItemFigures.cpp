@@ -1,9 +1,10 @@
 #include "workbook/ItemFigures.h"
 
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
 #include "workbook/CodeTotals.h"
-#include "workbook/Module1.h"
 #include "workbook/StockLayout.h"
+#include "workbook/StockSession.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,11 +24,11 @@ double checked(double result)
 
 } // namespace
 
-QString ItemFigures::currentBalance()
+QString ItemFigures::currentBalance(const StockSession &session)
 {
     using namespace StockLayout;
-    const spreadsheet::Value code = Module1::ItemsSheet->Range(kSelectionCell).Value();
-    const CodeTotals::Totals t = Module1::totals()->totalsFor(code);
+    const spreadsheet::Value code = session.itemsSheet()->Range(kSelectionCell).Value();
+    const CodeTotals::Totals t = session.totals()->totalsFor(code);
     if (t.errors > 0)
         throw RuntimeError(ErrorCode::TypeMismatch);
     const double outgoing = checked(t.outgoing);
@@ -35,12 +36,13 @@ QString ItemFigures::currentBalance()
     return spreadsheet::formatNumber(checked(incoming - outgoing));
 }
 
-QString ItemFigures::itemName()
+QString ItemFigures::itemName(StockSession &session)
 {
     using namespace StockLayout;
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    spreadsheet::Worksheet *items = session.itemsSheet();
     const spreadsheet::Range table(items, {{kFirstRow, kItemCode}, {kLastRow, kItemName}});
-    return Module1::ExcelApp->WorksheetFunction()
+    return session.application()
+        ->WorksheetFunction()
         .VLookup(items->Range(kSelectionCell), table, 2)
         .toText();
 }

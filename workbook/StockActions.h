@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spreadsheet/book/Workbook.h"
+
 #include <QtGlobal>
 
 // The user actions of the program, as tags of spreadsheet::UserAction. The recovery journal keeps
@@ -14,6 +16,11 @@ enum Kind : quint32
     NewItem = 3,        // an item row
     HeaderEdit = 4,     // the header texts
     SummaryRefresh = 5, // the figures of the item table
+    Last = SummaryRefresh,
 };
+
+// The spreadsheet window tags its own actions; the journal must tell them from these.
+static_assert(Last < spreadsheet::UserAction::kFirstComponentKind,
+              "the program's action tags must stay below the spreadsheet component's");
 
 } // namespace StockActions

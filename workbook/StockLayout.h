@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 
 // Where the stock data lie in the workbook.
 namespace StockLayout {

@@ -1,8 +1,8 @@
 #include "workbook/StockReports.h"
 
-#include "spreadsheet/CodeMatcher.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/EqualityMatcher.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "workbook/StockLayout.h"
 
 #include <algorithm>
@@ -96,7 +96,7 @@ StockReports::ItemCard StockReports::itemCard(const Value &code, QDate from, QDa
     card.code = code.isEmpty() || code.isError() ? QString() : code.toText();
     card.from = from;
     card.to = to;
-    const spreadsheet::CodeMatcher matcher(code, m_movements.Parent()->strings());
+    const spreadsheet::EqualityMatcher matcher(code, m_movements.Parent()->strings());
     // the item's name as its table gives it, else as its first movement does
     if (const int itemRow =
             matcher.firstMatch(m_items.column(kItemCode), kFirstRow, spreadsheet::kMaxRows)) {

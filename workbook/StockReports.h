@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Value.h"
+#include "spreadsheet/model/Value.h"
 #include "workbook/MovementDate.h"
 
 #include <QDate>

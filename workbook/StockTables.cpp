@@ -1,8 +1,8 @@
 #include "workbook/StockTables.h"
 
-#include "spreadsheet/CodeMatcher.h"
-#include "spreadsheet/Workbook.h"
-#include "workbook/Module1.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/EqualityMatcher.h"
+#include "workbook/StockError.h"
 #include "workbook/StockLayout.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ int lastFilledRow(const spreadsheet::Worksheet *sheet, int firstColumn, int last
 int nextRowOrFull(int last)
 {
     if (last >= StockLayout::kLastRow)
-        throw spreadsheet::RuntimeError(spreadsheet::ErrorCode::TableFull);
+        throw spreadsheet::RuntimeError(stockError(StockError::TableFull));
     return last + 1;
 }
 
@@ -47,26 +47,25 @@ void StockTables::mark(spreadsheet::Workbook &book, spreadsheet::Worksheet *item
                     QString::fromUtf16(kMovementsMarkCells));
 }
 
-int StockTables::nextFreeMovementRow()
+int StockTables::nextFreeMovementRow(const spreadsheet::Worksheet &movements)
 {
     return nextRowOrFull(
-        lastFilledRow(Module1::MovementsSheet, StockLayout::kMoveDate, StockLayout::kMoveBalance));
+        lastFilledRow(&movements, StockLayout::kMoveDate, StockLayout::kMoveBalance));
 }
 
-int StockTables::itemRowOf(const spreadsheet::Value &code)
+int StockTables::itemRowOf(const spreadsheet::Worksheet &items, const spreadsheet::Value &code)
 {
     using namespace StockLayout;
-    const spreadsheet::Worksheet *items = Module1::ItemsSheet;
-    return spreadsheet::CodeMatcher(code, items->Parent()->strings())
-        .firstMatch(items->column(kItemCode), kFirstRow, kLastRow);
+    return spreadsheet::EqualityMatcher(code, items.Parent()->strings())
+        .firstMatch(items.column(kItemCode), kFirstRow, kLastRow);
 }
 
-int StockTables::lastItemRow()
+int StockTables::lastItemRow(const spreadsheet::Worksheet &items)
 {
-    return lastFilledRow(Module1::ItemsSheet, StockLayout::kItemCode, StockLayout::kItemName);
+    return lastFilledRow(&items, StockLayout::kItemCode, StockLayout::kItemName);
 }
 
-int StockTables::nextFreeItemRow()
+int StockTables::nextFreeItemRow(const spreadsheet::Worksheet &items)
 {
-    return nextRowOrFull(lastItemRow());
+    return nextRowOrFull(lastItemRow(items));
 }

@@ -23,11 +23,11 @@ void mark(spreadsheet::Workbook &book, spreadsheet::Worksheet *items,
 
 // The row below the last movement row that holds anything in A to F; throws
 // RuntimeError(TableFull) when the last row of the sheet is taken.
-int nextFreeMovementRow();
+int nextFreeMovementRow(const spreadsheet::Worksheet &movements);
 // The row below the last item row that holds a code or a name (B or C); throws TableFull.
-int nextFreeItemRow();
-// The first item row whose code matches `code` by the code-matching rule, or 0.
-int itemRowOf(const spreadsheet::Value &code);
+int nextFreeItemRow(const spreadsheet::Worksheet &items);
+// The first item row whose code matches `code` by criteriaEqual, or 0.
+int itemRowOf(const spreadsheet::Worksheet &items, const spreadsheet::Value &code);
 // The last item row: the last row that holds a code or a name, at least 1.
-int lastItemRow();
+int lastItemRow(const spreadsheet::Worksheet &items);
 } // namespace StockTables

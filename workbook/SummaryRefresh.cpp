@@ -1,11 +1,12 @@
 #include "workbook/SummaryRefresh.h"
 
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 #include "workbook/CodeTotals.h"
-#include "workbook/Module1.h"
 #include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
+#include "workbook/StockSession.h"
 
 #include <cmath>
 #include <vector>
@@ -28,11 +29,11 @@ void writeRow(spreadsheet::Worksheet *items, CodeTotals *totals, int row)
 
 } // namespace
 
-void SummaryRefresh::run()
+void SummaryRefresh::run(StockSession &session)
 {
     using namespace StockLayout;
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
-    CodeTotals *totals = Module1::totals();
+    spreadsheet::Worksheet *items = session.itemsSheet();
+    CodeTotals *totals = session.totals();
     // Every figure of one refresh belongs together: a crash halfway brings none of them back.
     const spreadsheet::UserAction refresh(items->Parent(), StockActions::SummaryRefresh);
     for (int row = kFirstRow; row <= kSummaryFixedLastRow; ++row)
@@ -45,5 +46,5 @@ void SummaryRefresh::run()
                         [&](int row, const spreadsheet::Value &) { coded.push_back(row); });
     for (int row : coded)
         writeRow(items, totals, row);
-    Module1::ExcelApp->setVisible(true);
+    session.application()->setVisible(true);
 }

@@ -2,11 +2,11 @@
 // writes it, every thousandth hidden: reading the row looks, opening the window and scrolling to
 // the last row. Aim: well under 10 s for the three together.
 #include "MillionRowLooks.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/SheetLook.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Workbooks.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/book/Workbooks.h"
+#include "spreadsheet/format/SheetLook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SheetView.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 

@@ -1,8 +1,8 @@
 // The package reader and writer on the workbook a busy shop builds up: an items sheet of 400
 // items and a movements sheet of 20,000 or 1,000,000 rows.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
-#include "spreadsheet/WorksheetFunction.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/book/WorksheetFunction.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/Error.h"
-#include "spreadsheet/ProgressMeter.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/base/ProgressMeter.h"
 #include "spreadsheet/crypto/HashAlgorithm.h"
 
 #include <QByteArray>

@@ -7,22 +7,22 @@
 
 namespace {
 
-struct MakhzanByteArrayOutput
+struct SpreadsheetByteArrayOutput
 {
     GsfOutput output;
     QByteArray *target;
 };
 
-struct MakhzanByteArrayOutputClass
+struct SpreadsheetByteArrayOutputClass
 {
     GsfOutputClass outputClass;
 };
 
-G_DEFINE_TYPE(MakhzanByteArrayOutput, makhzan_byte_array_output, GSF_OUTPUT_TYPE)
+G_DEFINE_TYPE(SpreadsheetByteArrayOutput, spreadsheet_byte_array_output, GSF_OUTPUT_TYPE)
 
 gboolean writeBytes(GsfOutput *output, size_t count, const guint8 *data)
 {
-    QByteArray &target = *reinterpret_cast<MakhzanByteArrayOutput *>(output)->target;
+    QByteArray &target = *reinterpret_cast<SpreadsheetByteArrayOutput *>(output)->target;
     const gsf_off_t at = output->cur_offset;
     const gsf_off_t end = at + gsf_off_t(count);
     // Called from C: nothing may be thrown through libgsf.
@@ -52,12 +52,12 @@ gboolean closeOutput(GsfOutput *)
     return TRUE;
 }
 
-void makhzan_byte_array_output_init(MakhzanByteArrayOutput *self)
+void spreadsheet_byte_array_output_init(SpreadsheetByteArrayOutput *self)
 {
     self->target = nullptr;
 }
 
-void makhzan_byte_array_output_class_init(MakhzanByteArrayOutputClass *klass)
+void spreadsheet_byte_array_output_class_init(SpreadsheetByteArrayOutputClass *klass)
 {
     GsfOutputClass *outputClass = &klass->outputClass;
     outputClass->Write = writeBytes;
@@ -71,8 +71,8 @@ namespace spreadsheet::crypto {
 
 GsfOutput *ByteArrayOutput::create(QByteArray *target)
 {
-    auto *output = static_cast<MakhzanByteArrayOutput *>(
-        g_object_new(makhzan_byte_array_output_get_type(), nullptr));
+    auto *output = static_cast<SpreadsheetByteArrayOutput *>(
+        g_object_new(spreadsheet_byte_array_output_get_type(), nullptr));
     output->target = target;
     return &output->output;
 }

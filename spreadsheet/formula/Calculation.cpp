@@ -1,6 +1,6 @@
 #include "spreadsheet/formula/Calculation.h"
 
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/formula/FormulaElement.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/FormulaParser.h"

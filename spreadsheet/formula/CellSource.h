@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/Value.h"
 #include "spreadsheet/formula/Operand.h"
+#include "spreadsheet/model/Value.h"
 
 #include <QString>
 #include <functional>

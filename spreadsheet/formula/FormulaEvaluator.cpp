@@ -1,8 +1,8 @@
 #include "spreadsheet/formula/FormulaEvaluator.h"
 
-#include "spreadsheet/CellAddress.h"
 #include "spreadsheet/formula/Functions.h"
 #include "spreadsheet/formula/ValueRules.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "spreadsheet/formula/FormulaTokenizer.h"
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <iterator>
 

@@ -1,10 +1,10 @@
 #include "spreadsheet/formula/Functions.h"
 
-#include "spreadsheet/CellAddress.h"
 #include "spreadsheet/formula/CriteriaIndex.h"
 #include "spreadsheet/formula/Criterion.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/ValueRules.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "spreadsheet/formula/RowReferences.h"
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 
 namespace spreadsheet::formula {
 

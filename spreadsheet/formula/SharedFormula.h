@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 #include "spreadsheet/formula/Formula.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #include "spreadsheet/formula/WorkbookCells.h"
 
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 namespace spreadsheet::formula {
 

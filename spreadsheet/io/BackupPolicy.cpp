@@ -22,7 +22,7 @@ QList<int> BackupPolicy::toRemove(const QList<QDateTime> &times, const QDateTime
     std::vector<bool> kept(order.size(), false);
     for (size_t i = 0; i < order.size() && i < size_t(std::max(m_recentSaves, 0)); ++i)
         kept[size_t(order[i])] = true;
-    // A day's last backup holds the stock as the day ended.
+    // A day's last backup holds the workbook as the day ended.
     const QDate today = now.date();
     const QDate firstDay = today.addDays(1 - qint64(m_days));
     QSet<QDate> daysSeen;

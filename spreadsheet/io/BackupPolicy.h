@@ -6,7 +6,7 @@
 namespace spreadsheet::io {
 
 // Which backups of a workbook stay: the newest few saves, and the newest one of each of the
-// last days; every other one goes. Times are those in the backups' names, local to the shop.
+// last days; every other one goes. Times are those in the backups' names, local to the machine.
 class BackupPolicy
 {
 public:

@@ -1,6 +1,6 @@
 #include "spreadsheet/recovery/JournalEntry.h"
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <QtEndian>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/io/DiskFile.h"
 #include "spreadsheet/recovery/JournalCipher.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/CellObserver.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/model/CellObserver.h"
 #include "spreadsheet/recovery/JournalEntry.h"
 #include "spreadsheet/recovery/JournalFormat.h"
 

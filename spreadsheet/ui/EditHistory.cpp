@@ -1,7 +1,7 @@
 #include "spreadsheet/ui/EditHistory.h"
 
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/CellsCommand.h"
 #include "spreadsheet/ui/RowsCommand.h"
 #include "spreadsheet/ui/SheetActions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/CellChanges.h"
+#include "spreadsheet/model/CellChanges.h"
 
 #include <QObject>
 #include <QUndoStack>

@@ -1,6 +1,6 @@
 #include "spreadsheet/ui/FormulaBar.h"
 
-#include "spreadsheet/ErrorCode.h"
+#include "spreadsheet/base/ErrorCode.h"
 #include "spreadsheet/ui/Messages.h"
 
 #include <QHBoxLayout>

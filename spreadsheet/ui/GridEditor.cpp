@@ -1,8 +1,9 @@
 #include "spreadsheet/ui/GridEditor.h"
 
-#include "spreadsheet/CellFinder.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/base/ProducerName.h"
+#include "spreadsheet/model/CellFinder.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/CellClipboard.h"
 #include "spreadsheet/ui/EditHistory.h"
 #include "spreadsheet/ui/FindBar.h"
@@ -24,7 +25,10 @@ namespace spreadsheet {
 namespace {
 
 // Marks the clipboard as holding a block copied in this window, and which copy.
-const QString kCopyFormat = QStringLiteral("application/x-makhzan-cells");
+QString copyFormat()
+{
+    return QStringLiteral("application/x-%1-cells").arg(producerName().toLower());
+}
 
 RangeRef blockOf(const QItemSelectionRange &range)
 {
@@ -177,7 +181,7 @@ void GridEditor::copy()
         texts << line;
     }
     std::unique_ptr<QMimeData> mime = CellClipboard::encode(texts, sheet->rightToLeft());
-    mime->setData(kCopyFormat, copied.token);
+    mime->setData(copyFormat(), copied.token);
     QGuiApplication::clipboard()->setMimeData(mime.release());
     m_copied = std::move(copied);
 }
@@ -212,7 +216,7 @@ void GridEditor::paste()
     const auto inSheet = [&](int r, int c) {
         return at.row + r <= kMaxRows && at.column + c <= kMaxColumns;
     };
-    if (m_copied && mime->data(kCopyFormat) == m_copied->token) {
+    if (m_copied && mime->data(copyFormat()) == m_copied->token) {
         for (size_t r = 0; r < m_copied->cells.size(); ++r) {
             for (size_t c = 0; c < m_copied->cells[r].size(); ++c) {
                 if (inSheet(int(r), int(c)))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Value.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -21,7 +21,7 @@ struct Message
 };
 
 // Every message box of the program goes through here, the spreadsheet window's questions and
-// the stock program's own messages alike, in Arabic and right to left, so that a test can answer
+// the program's own messages alike, in Arabic and right to left, so that a test can answer
 // in place of the user without a modal loop. A notice is a question with OK only.
 namespace Messages {
 using Answerer = std::function<QMessageBox::StandardButton(const Message &)>;

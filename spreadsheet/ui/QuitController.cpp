@@ -1,6 +1,6 @@
 #include "spreadsheet/ui/QuitController.h"
 
-#include "spreadsheet/Application.h"
+#include "spreadsheet/book/Application.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 

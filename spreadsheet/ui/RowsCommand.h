@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/ColumnStore.h"
-#include "spreadsheet/RowMover.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/ColumnStore.h"
+#include "spreadsheet/model/RowMover.h"
 
 #include <QString>
 #include <QUndoCommand>

@@ -1,7 +1,7 @@
 #include "spreadsheet/ui/SaveFlow.h"
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SaveProgressDialog.h"

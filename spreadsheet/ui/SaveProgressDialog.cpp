@@ -1,7 +1,7 @@
 #include "spreadsheet/ui/SaveProgressDialog.h"
 
-#include "spreadsheet/ProgressMeter.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/ProgressMeter.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "spreadsheet/ui/SheetModel.h"
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/CellStyles.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/format/CellStyles.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/CellObserver.h"
+#include "spreadsheet/model/CellObserver.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -1,7 +1,8 @@
 #include "spreadsheet/ui/SheetPrinter.h"
 
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/ProducerName.h"
 #include "spreadsheet/io/AtomicFile.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QBuffer>
 #include <QHeaderView>
@@ -184,7 +185,7 @@ Status SheetPrinter::writePdf(const QString &path, const QPageLayout &layout) co
         writer.setResolution(300);
         writer.setPageLayout(layout);
         writer.setTitle(m_sheet.Name());
-        writer.setCreator(QStringLiteral("Makhzan"));
+        writer.setCreator(producerName());
         if (print(writer) == 0)
             return Error{ErrorCode::SaveFailed, path};
     }

@@ -1,7 +1,7 @@
 #include "spreadsheet/ui/SheetView.h"
 
-#include "spreadsheet/SheetLook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/format/SheetLook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/CellDelegate.h"
 #include "spreadsheet/ui/FrozenPane.h"
 #include "spreadsheet/ui/RowHeaderSelection.h"

@@ -1,8 +1,8 @@
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/CellDelegate.h"
 #include "spreadsheet/ui/EditHistory.h"
 #include "spreadsheet/ui/FindBar.h"

@@ -1,7 +1,7 @@
 #include "spreadsheet/xlsx/CellDataReader.h"
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/StringPool.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/StringPool.h"
 #include "spreadsheet/xlsx/CellStore.h"
 #include "spreadsheet/xlsx/RowScanner.h"
 #include "spreadsheet/xlsx/XmlBits.h"
@@ -20,7 +20,8 @@ namespace {
 bool parseDouble(std::string_view s, double &out)
 {
     s = trimmed(s);
-    // Most cells of a stock workbook hold whole numbers: read exactly without the general parser.
+    // Most cells of a ledger-like workbook hold whole numbers: read exactly without the general
+    // parser.
     if (!s.empty() && s.size() <= 15) {
         const bool negative = s.front() == '-';
         quint64 n = 0;

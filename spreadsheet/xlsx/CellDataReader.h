@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/SaxParser.h"
 #include "spreadsheet/xlsx/XmlText.h"

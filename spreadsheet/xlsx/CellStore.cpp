@@ -1,6 +1,6 @@
 #include "spreadsheet/xlsx/CellStore.h"
 
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/xlsx/ChunkPipeline.h"
 
 #include <type_traits>

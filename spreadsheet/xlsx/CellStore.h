@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/ColumnStore.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/model/ColumnStore.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 
 #include <QByteArray>
 #include <condition_variable>

@@ -1,5 +1,8 @@
 #include "spreadsheet/xlsx/Package.h"
 
+#include "spreadsheet/base/ProducerName.h"
+#include "spreadsheet/xlsx/XmlText.h"
+
 #include <QDateTime>
 
 namespace spreadsheet::xlsx {
@@ -51,11 +54,13 @@ Package Package::skeleton()
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
         R"(</Relationships>)";
-    static const char app[] =
+    QByteArray app =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         "\n"
         R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
-        R"(<Application>Makhzan</Application></Properties>)";
+        R"(<Application>)";
+    XmlText::appendEscaped(app, producerName().toStdString());
+    app += "</Application></Properties>";
     // Made now; each save sets the modification date.
     const QByteArray core =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -94,7 +99,7 @@ Package Package::skeleton()
     p.m_parts = {
         {QStringLiteral("[Content_Types].xml"), Role::ContentTypes, QByteArray(contentTypes), -1},
         {QStringLiteral("_rels/.rels"), Role::Verbatim, QByteArray(packageRelationships), -1},
-        {QStringLiteral("docProps/app.xml"), Role::Verbatim, QByteArray(app), -1},
+        {QStringLiteral("docProps/app.xml"), Role::Verbatim, app, -1},
         {QStringLiteral("docProps/core.xml"), Role::CoreProperties, core, -1},
         {QStringLiteral("xl/workbook.xml"), Role::Workbook, QByteArray(workbook), -1},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), Role::WorkbookRelationships,

@@ -1,7 +1,7 @@
 #include "spreadsheet/xlsx/PackageReader.h"
 
-#include "spreadsheet/CellStyles.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/format/CellStyles.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/Relationships.h"
 #include "spreadsheet/xlsx/SaxParser.h"

@@ -1,6 +1,6 @@
 #include "spreadsheet/xlsx/PackageWriter.h"
 
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/Relationships.h"
 #include "spreadsheet/xlsx/SharedStringTable.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
                                    pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
 // Above this many rows a worksheet is generated on a thread of its own and deflated at the
-// fastest level: the movements sheet of a busy shop.
+// fastest level: such sheets are where a save spends its time.
 constexpr int kLargeSheetRows = 10000;
 // Where the parts of writing a package end, as shares of its time on a million-row workbook:
 // collecting the strings, then the worksheets as libzip deflates them; the parts after them,

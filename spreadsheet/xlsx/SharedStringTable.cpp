@@ -1,7 +1,7 @@
 #include "spreadsheet/xlsx/SharedStringTable.h"
 
-#include "spreadsheet/StringPool.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/model/StringPool.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/XmlText.h"
 

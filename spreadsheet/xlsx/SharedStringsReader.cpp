@@ -1,6 +1,6 @@
 #include "spreadsheet/xlsx/SharedStringsReader.h"
 
-#include "spreadsheet/StringPool.h"
+#include "spreadsheet/model/StringPool.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/XmlText.h"
 

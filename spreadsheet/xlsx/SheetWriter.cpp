@@ -1,9 +1,9 @@
 #include "spreadsheet/xlsx/SheetWriter.h"
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/StringPool.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/StringPool.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/xlsx/SharedStringTable.h"
 #include "spreadsheet/xlsx/XmlOutput.h"
 #include "spreadsheet/xlsx/XmlText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/ColumnStore.h"
+#include "spreadsheet/model/ColumnStore.h"
 #include "spreadsheet/xlsx/Package.h"
 
 #include <QByteArray>

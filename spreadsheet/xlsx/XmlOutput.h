@@ -38,7 +38,7 @@ public:
         m_size = std::to_chars(m_data + m_size, m_data + m_size + 24, n).ptr - m_data;
     }
     // The shortest form that reads back as the same double; whole numbers (most cells of a
-    // stock workbook) the cheap way, with the same digits.
+    // ledger-like workbook) the cheap way, with the same digits.
     void putNumber(double n)
     {
         reserve(32);

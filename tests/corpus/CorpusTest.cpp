@@ -2,12 +2,12 @@
 // and for random workbooks, against expected_figures.py: the same rules written again in Python,
 // reading the file with openpyxl. Nothing of our reader or our matching is in the expectation.
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
-#include "workbook/Module1.h"
 #include "workbook/StockLayout.h"
+#include "workbook/StockSession.h"
 #include "workbook/SummaryRefresh.h"
 
 #include <QCoreApplication>
@@ -72,9 +72,9 @@ QString jsonText(const QJsonValue &v)
 }
 
 // The item code as a user picks it: typed into the selection cell.
-void select(const QString &code)
+void select(const StockSession &session, const QString &code)
 {
-    Module1::ItemsSheet->Range(StockLayout::kSelectionCell).setValue(code);
+    session.itemsSheet()->Range(StockLayout::kSelectionCell).setValue(code);
 }
 
 // A random workbook is written and every expectation computed once per run: three tests read
@@ -122,25 +122,25 @@ protected:
         auto opened = spreadsheet::Workbook::open(m_path, c.password, &m_app);
         ASSERT_TRUE(opened.ok()) << opened.error().message().toStdString();
         m_app.Workbooks().add(std::move(opened).value());
-        Module1::useApplication(&m_app);
-        Module1::bindSheets();
+        m_session.bindSheets();
     }
-    void TearDown() override { Module1::release(); }
+    void TearDown() override { m_session.release(); }
 
     QTemporaryDir m_folder;
     QString m_path;
     QJsonObject m_expected;
     spreadsheet::Application m_app;
+    StockSession m_session{&m_app};
 };
 
 TEST_P(Corpus, TablesAndHeaderTexts)
 {
-    EXPECT_EQ(Module1::ItemsSheet->Name(), jsonText(m_expected[u"items_sheet"]));
-    EXPECT_EQ(Module1::MovementsSheet->Name(), jsonText(m_expected[u"movements_sheet"]));
+    EXPECT_EQ(m_session.itemsSheet()->Name(), jsonText(m_expected[u"items_sheet"]));
+    EXPECT_EQ(m_session.movementsSheet()->Name(), jsonText(m_expected[u"movements_sheet"]));
     const QJsonArray header = m_expected[u"header"].toArray();
     ASSERT_EQ(header.size(), 6);
     for (int row = 1; row <= 6; ++row) {
-        const Value v = Module1::ItemsSheet->value(row, 1);
+        const Value v = m_session.itemsSheet()->value(row, 1);
         if (header[row - 1].isNull())
             EXPECT_TRUE(v.isError()) << "A" << row;
         else
@@ -167,20 +167,20 @@ TEST_P(Corpus, BalanceAndNameOfEveryCode)
         else
             EXPECT_EQ(typed, Value::number(value.toDouble()));
 
-        select(code);
+        select(m_session, code);
         if (probe[u"balance_error"].toBool()) {
-            EXPECT_THROW((void)ItemFigures::currentBalance(), RuntimeError);
+            EXPECT_THROW((void)ItemFigures::currentBalance(m_session), RuntimeError);
         } else {
-            const auto totals = Module1::totals()->totalsFor(typed);
+            const auto totals = m_session.totals()->totalsFor(typed);
             EXPECT_EQ(totals.incoming, probe[u"incoming"].toDouble());
             EXPECT_EQ(totals.outgoing, probe[u"outgoing"].toDouble());
-            EXPECT_EQ(ItemFigures::currentBalance(),
+            EXPECT_EQ(ItemFigures::currentBalance(m_session),
                       spreadsheet::formatNumber(probe[u"balance"].toDouble()));
         }
         if (probe[u"name"].isNull() || probe[u"name_error"].toBool())
-            EXPECT_THROW((void)ItemFigures::itemName(), RuntimeError);
+            EXPECT_THROW((void)ItemFigures::itemName(m_session), RuntimeError);
         else
-            EXPECT_EQ(ItemFigures::itemName(), jsonText(probe[u"name"]));
+            EXPECT_EQ(ItemFigures::itemName(m_session), jsonText(probe[u"name"]));
     }
 }
 
@@ -196,7 +196,7 @@ TEST_P(Corpus, SummaryRefresh)
             break;
         }
     }
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    spreadsheet::Worksheet *items = m_session.itemsSheet();
     // Below row 120 a row without a code is left alone: count its figures before and after.
     auto uncodedFigures = [items] {
         int n = 0;
@@ -208,9 +208,9 @@ TEST_P(Corpus, SummaryRefresh)
     };
     const int uncodedBefore = uncodedFigures();
     if (valid < rows.size())
-        EXPECT_THROW(SummaryRefresh::run(), RuntimeError);
+        EXPECT_THROW(SummaryRefresh::run(m_session), RuntimeError);
     else
-        EXPECT_NO_THROW(SummaryRefresh::run());
+        EXPECT_NO_THROW(SummaryRefresh::run(m_session));
     EXPECT_EQ(uncodedFigures(), uncodedBefore);
     for (qsizetype i = 0; i < valid; ++i) {
         const QJsonObject r = rows[i].toObject();
@@ -237,8 +237,8 @@ TEST_P(Corpus, SavedFileCarriesTheMarks)
             runPython({kCorpus + QStringLiteral("/expected_figures.py"), saved}))
             .object();
     EXPECT_EQ(jsonText(after[u"found_by"]), QStringLiteral("marks"));
-    EXPECT_EQ(jsonText(after[u"items_sheet"]), Module1::ItemsSheet->Name());
-    EXPECT_EQ(jsonText(after[u"movements_sheet"]), Module1::MovementsSheet->Name());
+    EXPECT_EQ(jsonText(after[u"items_sheet"]), m_session.itemsSheet()->Name());
+    EXPECT_EQ(jsonText(after[u"movements_sheet"]), m_session.movementsSheet()->Name());
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()));

@@ -1,6 +1,6 @@
 #include "BookBuilder.h"
 
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/model/Worksheet.h"
 
 std::unique_ptr<spreadsheet::Workbook> BookBuilder::make(const QList<SheetCells> &sheets,
                                                          const QStringList &names)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CellEntry.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <memory>
 

@@ -6,12 +6,14 @@
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
-#include "workbook/Module1.h"
 #include "workbook/Settings.h"
 #include "workbook/StockActions.h"
+#include "workbook/StockError.h"
+#include "workbook/StockSession.h"
 #include "workbook/StockTables.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ enum class Damage
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(spreadsheet::Error)
 
 class Form1Test : public QObject
 {
@@ -60,7 +63,7 @@ private slots:
     void cleanup()
     {
         m_splash.reset();
-        Module1::release();
+        m_session.reset();
     }
 
     void splash_data();
@@ -71,6 +74,7 @@ private slots:
     void sheetsBindByTheirMarks();
     void restoreQuestionCountsTheWork();
     void readOnlyFileIsTold();
+    void readOnlyFolderOpens();
     void leftoverSaves_data();
     void leftoverSaves();
 
@@ -85,12 +89,14 @@ private:
     }
     bool start()
     {
-        m_splash = std::make_unique<Form1>(m_dir->path());
+        m_session = std::make_unique<StockSession>();
+        m_splash = std::make_unique<Form1>(*m_session, m_dir->path());
         m_splash->setSplashDuration(std::chrono::milliseconds(0));
         return m_splash->Form_Load();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<StockSession> m_session;
     std::unique_ptr<Form1> m_splash;
     MessageRecorder m_boxes;
 };
@@ -127,7 +133,7 @@ void Form1Test::splash()
     // Handed over: the splash window hidden, the main window the only one on view.
     QVERIFY(f.isHidden());
     QVERIFY(f.mainWindow() && f.mainWindow()->isVisible());
-    QVERIFY(!Module1::ExcelApp->Visible());
+    QVERIFY(!m_session->application()->Visible());
     const auto shown = [] {
         QList<QWidget *> out;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -141,19 +147,23 @@ void Form1Test::splash()
 void Form1Test::failures_data()
 {
     QTest::addColumn<Damage>("damage");
-    QTest::addColumn<ErrorCode>("error");
-    QTest::newRow("file missing") << Damage::Missing << ErrorCode::FileMissing;
-    QTest::newRow("another password") << Damage::WrongPassword << ErrorCode::WrongPassword;
-    QTest::newRow("damaged file") << Damage::Truncated << ErrorCode::DamagedFile;
-    QTest::newRow("not a workbook") << Damage::NotAWorkbook << ErrorCode::NotAWorkbook;
-    QTest::newRow("one worksheet") << Damage::OneSheet << ErrorCode::TooFewSheets;
-    QTest::newRow("main window load fails") << Damage::ErrorValue << ErrorCode::TypeMismatch;
+    QTest::addColumn<spreadsheet::Error>("error");
+    QTest::newRow("file missing") << Damage::Missing << spreadsheet::Error{ErrorCode::FileMissing};
+    QTest::newRow("another password")
+        << Damage::WrongPassword << spreadsheet::Error{ErrorCode::WrongPassword};
+    QTest::newRow("damaged file") << Damage::Truncated
+                                  << spreadsheet::Error{ErrorCode::DamagedFile};
+    QTest::newRow("not a workbook")
+        << Damage::NotAWorkbook << spreadsheet::Error{ErrorCode::NotAWorkbook};
+    QTest::newRow("one worksheet") << Damage::OneSheet << stockError(StockError::TooFewSheets);
+    QTest::newRow("main window load fails")
+        << Damage::ErrorValue << spreadsheet::Error{ErrorCode::TypeMismatch};
 }
 
 void Form1Test::failures()
 {
     QFETCH(Damage, damage);
-    QFETCH(ErrorCode, error);
+    QFETCH(spreadsheet::Error, error);
     const QString password = Settings::password(m_dir->path());
     SheetCells items = {{"a2", "مخزن"}, {"b2", "1001"}};
     switch (damage) {
@@ -188,8 +198,7 @@ void Form1Test::failures()
     QVERIFY(!start());
     // One message: the run-time error's number and text (a detail may follow).
     QCOMPARE(m_boxes.told.size(), 1);
-    QVERIFY2(m_boxes.told.first().startsWith(spreadsheet::Error{error, {}}.message()),
-             qPrintable(m_boxes.told.first()));
+    QVERIFY2(m_boxes.told.first().startsWith(error.message()), qPrintable(m_boxes.told.first()));
     QVERIFY(!m_splash->mainWindow());
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<Form2 *>(w), "the main window was made");
@@ -201,8 +210,8 @@ void Form1Test::sheetsBindByPosition()
     write({kMovements, {{"a2", "مخزن"}, {"b2", "1001"}}}, Settings::password(m_dir->path()),
           {QStringLiteral("الحركة"), QStringLiteral("الأصناف")});
     QVERIFY(start());
-    QCOMPARE(Module1::ItemsSheet->Name(), QStringLiteral("الحركة"));
-    QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الأصناف"));
+    QCOMPARE(m_session->itemsSheet()->Name(), QStringLiteral("الحركة"));
+    QCOMPARE(m_session->movementsSheet()->Name(), QStringLiteral("الأصناف"));
     QCOMPARE(m_splash->Text1->text(), QStringLiteral("2024/01/05"));
     QCOMPARE(m_splash->mainWindow()->Label8->text(), QStringLiteral("التاريخ"));
 }
@@ -216,8 +225,8 @@ void Form1Test::sheetsBindByTheirMarks()
     StockTables::mark(*book, book->Worksheets(3), book->Worksheets(2));
     QVERIFY(book->saveAs(path(), Settings::password(m_dir->path())).ok());
     QVERIFY(start());
-    QCOMPARE(Module1::ItemsSheet->Name(), QStringLiteral("الأصناف"));
-    QCOMPARE(Module1::MovementsSheet->Name(), QStringLiteral("الحركة"));
+    QCOMPARE(m_session->itemsSheet()->Name(), QStringLiteral("الأصناف"));
+    QCOMPARE(m_session->movementsSheet()->Name(), QStringLiteral("الحركة"));
     QCOMPARE(m_splash->Text1->text(), QStringLiteral("مخزن"));
 }
 
@@ -297,6 +306,38 @@ void Form1Test::readOnlyFileIsTold()
         spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
     QCOMPARE(m_boxes.told, QStringList{told});
     QVERIFY(told.contains(QChar(0x2066) + QFileInfo(path()).absoluteFilePath() + QChar(0x2069)));
+}
+
+// A workbook in a folder that takes no new file (a read-only medium, a shared folder) opens: the
+// user hears once that no save will go through, and no lock file or journal is tried there.
+void Form1Test::readOnlyFolderOpens()
+{
+    write({{{"a2", "مخزن"}, {"b2", "1001"}}, kMovements}, Settings::password(m_dir->path()));
+    const QString folder = m_dir->path();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    bool immutable = false;
+    if (QFileInfo(folder).isWritable()) // root: the mode does not stop it
+        immutable =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+    const auto undo = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    });
+    QFileInfo info(folder);
+    info.setCaching(false);
+    if (info.isWritable())
+        QSKIP("this file system cannot make the folder read-only for this user");
+    QVERIFY(start());
+    QVERIFY(m_splash->mainWindow());
+    const QString told =
+        spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
+    QCOMPARE(m_boxes.told, QStringList{told});
+    QVERIFY(!QFile::exists(spreadsheet::recovery::WorkbookLock::lockPath(path())));
+    QVERIFY(!QFile::exists(spreadsheet::recovery::RecoveryJournal::journalPath(path())));
+    m_splash.reset();
+    m_session.reset();
 }
 
 void Form1Test::leftoverSaves_data()

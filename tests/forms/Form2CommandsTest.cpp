@@ -8,14 +8,15 @@
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
-#include "workbook/Module1.h"
 #include "workbook/Settings.h"
+#include "workbook/StockError.h"
+#include "workbook/StockSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,11 @@ const QString kPassword = QStringLiteral("كلمة-سر ٢٠٢٤");
 QString message(ErrorCode code)
 {
     return spreadsheet::Error{code, {}}.message();
+}
+
+QString message(StockError code)
+{
+    return stockError(code).message();
 }
 
 QStringList entries(const DropDownCombo *combo)
@@ -104,6 +110,7 @@ struct FileSession
     QString folder;
     QString path;
     spreadsheet::Application app;
+    StockSession session{&app};
     spreadsheet::Workbook *book = nullptr;
     std::unique_ptr<SpreadsheetWindow> window;
     std::unique_ptr<Form2> form;
@@ -119,10 +126,9 @@ struct FileSession
         if (const spreadsheet::Status s = made->saveAs(path, kPassword); !s)
             qFatal("cannot write the test workbook: %s", qPrintable(s.error().message()));
         book = app.Workbooks().Open(path, 0, kPassword);
-        Module1::useApplication(&app);
-        Module1::bindSheets();
+        session.bindSheets();
         window = std::make_unique<SpreadsheetWindow>(&app);
-        form = std::make_unique<Form2>();
+        form = std::make_unique<Form2>(session);
         form->Form_Load();
         form->setSpreadsheetWindow(window.get());
         form->show();
@@ -133,7 +139,7 @@ struct FileSession
     ~FileSession()
     {
         form.reset();
-        Module1::release();
+        session.release();
         window.reset();
     }
 
@@ -240,7 +246,7 @@ void Form2CommandsTest::newItem_data()
     // A code that matches an item's code by the matching rule, in whatever form it is typed.
     const SheetCells codes = {
         {"b2", "1001"}, {"b3", "A7"}, {"b4", Value::text(QStringLiteral("0035"))}};
-    const QString duplicate = message(ErrorCode::DuplicateCode);
+    const QString duplicate = message(StockError::DuplicateCode);
     QTest::newRow("code the table holds already") << codes << "1001"
                                                   << "سكر" << 0 << duplicate << Value() << Value();
     QTest::newRow("same number in Arabic-Indic digits")
@@ -275,7 +281,7 @@ void Form2CommandsTest::newItem_data()
         << Value::text(QStringLiteral("=SUM(B2:B9)"));
     QTest::newRow("full table refused")
         << SheetCells{{"b2", "1001"}, {"c1048576", "آخر صف"}} << "3000"
-        << "ملح" << 0 << message(ErrorCode::TableFull) << Value() << Value();
+        << "ملح" << 0 << message(StockError::TableFull) << Value() << Value();
 }
 
 void Form2CommandsTest::newItem()
@@ -417,7 +423,7 @@ void Form2CommandsTest::refresh()
     QVERIFY(madeFor[7].in > 0);
 
     FormSession s(items, movements);
-    SpreadsheetWindow window(Module1::ExcelApp);
+    SpreadsheetWindow window(s.app());
 
     QList<QList<Value>> first;
     for (int run = 0; run < 2; ++run) {
@@ -441,7 +447,7 @@ void Form2CommandsTest::refresh()
         else
             QCOMPARE(figures, first);
     }
-    QVERIFY(Module1::ExcelApp->Visible());
+    QVERIFY(s.app()->Visible());
     QVERIFY(window.isVisible());
 }
 
@@ -452,7 +458,7 @@ void Form2CommandsTest::refreshFailureLeavesTheProgramRunning()
         {{"b2", "1001"}, {"d2", "5"}, {"b3", "A7"}, {"d3", Value::error(QStringLiteral("#N/A"))}});
     UserInput::press(s.form().Command6);
     QCOMPARE(s.boxes.told, QStringList{message(ErrorCode::TypeMismatch)});
-    QVERIFY(!Module1::ExcelApp->Visible());
+    QVERIFY(!s.app()->Visible());
     QVERIFY(s.form().isVisible());
     // Stopped at the failing row: the row before it written, the failing one not.
     QCOMPARE(s.items()->value(2, 4), Value::number(5));

@@ -6,8 +6,8 @@
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 

@@ -4,6 +4,7 @@
 #include "forms/Form2.h"
 #include "forms/HollowRectangle.h"
 #include "forms/MessageBox.h"
+#include "workbook/StockSession.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -60,7 +61,7 @@ class Form2LayoutTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { Appearance::apply(*qApp); }
-    void init() { m_form = std::make_unique<Form2>(); }
+    void init() { m_form = std::make_unique<Form2>(m_session); }
     void cleanup() { m_form.reset(); }
 
     void window();
@@ -84,6 +85,7 @@ private:
             return m_form.get();
         return m_form->findChild<QWidget *>(name);
     }
+    StockSession m_session;
     std::unique_ptr<Form2> m_form;
 };
 

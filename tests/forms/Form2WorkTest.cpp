@@ -5,10 +5,11 @@
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Worksheet.h"
+#include "workbook/StockError.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +30,11 @@ const QString kMissingData = QStringLiteral("\r\nيجب ادخال جميع ال
 QString message(ErrorCode code)
 {
     return spreadsheet::Error{code, {}}.message();
+}
+
+QString message(StockError code)
+{
+    return stockError(code).message();
 }
 
 // Three items, one of them with a text code, and a title and header texts.
@@ -396,7 +402,7 @@ void Form2WorkTest::posting_data()
         << QList<Value>{Value::text(QStringLiteral(" ")), code, sugar, in, out, Value::number(3)};
     QTest::newRow("empty date") << full << "" << 0 << QStringList{kMissingData} << QList<Value>{};
     QTest::newRow("full table") << SheetCells{{"c1048576", "آخر صف"}} << "2024/01/05" << 0
-                                << QStringList{message(ErrorCode::TableFull)} << QList<Value>{};
+                                << QStringList{message(StockError::TableFull)} << QList<Value>{};
 }
 
 void Form2WorkTest::posting()

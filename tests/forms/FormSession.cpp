@@ -2,7 +2,7 @@
 
 #include "BookBuilder.h"
 #include "forms/Form2.h"
-#include "workbook/Module1.h"
+#include "workbook/StockSession.h"
 
 #include <QTest>
 
@@ -12,12 +12,12 @@ FormSession::FormSession(const SheetCells &items, const SheetCells &movements)
 }
 
 FormSession::FormSession(std::unique_ptr<spreadsheet::Workbook> book)
-    : m_app(std::make_unique<spreadsheet::Application>())
+    : m_app(std::make_unique<spreadsheet::Application>()),
+      m_session(std::make_unique<StockSession>(m_app.get()))
 {
     m_book = m_app->Workbooks().add(std::move(book));
-    Module1::useApplication(m_app.get());
-    Module1::bindSheets();
-    m_form = std::make_unique<Form2>();
+    m_session->bindSheets();
+    m_form = std::make_unique<Form2>(*m_session);
     m_form->Form_Load();
     m_form->show();
     m_form->activateWindow();
@@ -30,7 +30,7 @@ FormSession::~FormSession()
 {
     m_book->removeObserver(this);
     m_form.reset();
-    Module1::release();
+    m_session.reset();
 }
 
 spreadsheet::Worksheet *FormSession::items() const

@@ -2,14 +2,15 @@
 
 #include "CellEntry.h"
 #include "MessageRecorder.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/CellObserver.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellObserver.h"
 
 #include <QStringList>
 #include <memory>
 
 class Form2;
+class StockSession;
 
 // The main window over a stock workbook held in memory, loaded as at start-up and shown. It
 // records the texts of the message boxes shown and every value written to the selection cell.
@@ -26,6 +27,7 @@ public:
     spreadsheet::Worksheet *movements() const;
     spreadsheet::Workbook *book() const { return m_book; }
     spreadsheet::Application *app() const { return m_app.get(); }
+    StockSession &session() { return *m_session; }
     // The default text of a cell.
     QString text(spreadsheet::Worksheet *sheet, const QString &address) const;
 
@@ -37,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<spreadsheet::Application> m_app;
+    std::unique_ptr<StockSession> m_session;
     spreadsheet::Workbook *m_book = nullptr;
     std::unique_ptr<Form2> m_form;
 };

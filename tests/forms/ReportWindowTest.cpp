@@ -7,7 +7,7 @@
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <QAbstractAxis>
 #include <QApplication>

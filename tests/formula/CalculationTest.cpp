@@ -1,7 +1,7 @@
 // Recalculation: which formulas a change reaches, in what order, circles, and formulas that
 // come from files.
 #include "spreadsheet/formula/Calculation.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "TableValues.h"
-#include "spreadsheet/CellAddress.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/FormulaParser.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <QHash>
 #include <array>

@@ -1,12 +1,12 @@
 // The formulas of tests/data/formulas/formulas.xlsx, each computed here from the text the file
 // stores and compared with what LibreOffice computed when it made the file (expected.tsv).
 
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/formula/FormulaElement.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/FormulaParser.h"
 #include "spreadsheet/formula/WorkbookCells.h"
+#include "spreadsheet/model/CellAddress.h"
 
 #include <QFile>
 #include <cmath>

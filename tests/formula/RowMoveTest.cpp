@@ -1,8 +1,8 @@
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/formula/FormulaParser.h"
 #include "spreadsheet/formula/FormulaPrinter.h"
 #include "spreadsheet/formula/RowReferences.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Value.h"
+#include "spreadsheet/model/Value.h"
 
 // Short names for the values the formula tables are written with.
 inline spreadsheet::Value n(double v)

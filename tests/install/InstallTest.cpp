@@ -1,6 +1,6 @@
 // The program as a package installs it: cmake --install into a staging folder (DESTDIR), then
 // the installed program started headless with a fresh home, as a new user starts it.
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include "tests/TestFiles.h"
 #include <QDir>

@@ -1,9 +1,9 @@
 // The backups a save keeps: which ones stay as the days go by, with a clock the test sets, and
 // a backup that cannot be made stopping the save with the workbook as it was.
 #include "FailingDevice.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/io/BackupFolder.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // each success where it would tell the user. Each renamed file was flushed after its last write,
 // each rename was followed by a flush of its folder, and the journal was flushed after its last
 // record, all before the success that depends on them.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
 #include <QDir>

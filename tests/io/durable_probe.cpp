@@ -2,8 +2,8 @@
 // the program would tell the user of success: run with CallRecorder preloaded, it shows which
 // calls come before each. Usage: durable_probe WORKBOOK PASSWORD MARK-FILE
 // Writes "posted" and then "saved" into MARK-FILE, each once its step reported success.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
 #include <QCoreApplication>

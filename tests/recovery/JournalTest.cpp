@@ -1,4 +1,4 @@
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/recovery/JournalCipher.h"
 #include "spreadsheet/recovery/JournalFormat.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"

@@ -6,8 +6,8 @@
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "MovementLedger.h"
 
 #include "ScriptedMovement.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QHash>
 #include <QRegularExpression>

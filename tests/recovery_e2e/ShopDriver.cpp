@@ -8,7 +8,7 @@
 #include "forms/MessageBox.h"
 #include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
-#include "workbook/Module1.h"
+#include "workbook/StockSession.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,21 +29,21 @@ ShopDriver::ShopDriver(const QString &folder) : m_folder(folder)
         }
         return message.defaultButton;
     });
-    Module1::useApplication(&m_excel);
+    m_session = std::make_unique<StockSession>(&m_excel);
     m_sheetWindow = std::make_unique<spreadsheet::SpreadsheetWindow>(&m_excel);
 }
 
 ShopDriver::~ShopDriver()
 {
     m_splash.reset();
-    Module1::release();
+    m_session.reset();
     m_sheetWindow.reset();
     spreadsheet::Messages::setAnswerer({});
 }
 
 bool ShopDriver::start()
 {
-    m_splash = std::make_unique<Form1>(m_folder);
+    m_splash = std::make_unique<Form1>(*m_session, m_folder);
     m_splash->setSplashDuration(std::chrono::milliseconds(0));
     if (!m_splash->Form_Load())
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Application.h"
+#include "spreadsheet/book/Application.h"
 
 #include <QString>
 #include <functional>
@@ -8,6 +8,7 @@
 
 class Form1;
 class Form2;
+class StockSession;
 struct ScriptedMovement;
 namespace spreadsheet {
 class SpreadsheetWindow;
@@ -21,7 +22,7 @@ class ShopDriver
 {
 public:
     explicit ShopDriver(const QString &folder);
-    ~ShopDriver(); // ends as main() ends: splash window, then the shared handles and the lock
+    ~ShopDriver(); // ends as main() ends: splash window, then the session and its lock
     ShopDriver(const ShopDriver &) = delete;
     ShopDriver &operator=(const ShopDriver &) = delete;
 
@@ -29,6 +30,7 @@ public:
     bool start();
     Form2 &form() const;
     spreadsheet::Workbook *workbook();
+    const StockSession &session() const { return *m_session; }
 
     // Types a movement into the boxes and presses the posting button.
     void post(const ScriptedMovement &movement);
@@ -43,6 +45,7 @@ public:
 private:
     QString m_folder;
     spreadsheet::Application m_excel;
+    std::unique_ptr<StockSession> m_session;
     std::unique_ptr<spreadsheet::SpreadsheetWindow> m_sheetWindow;
     std::unique_ptr<Form1> m_splash;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <QString>
 #include <memory>

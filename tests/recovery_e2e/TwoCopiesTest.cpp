@@ -5,7 +5,7 @@
 #include "MovementLedger.h"
 #include "ScriptedMovement.h"
 #include "ShopFolder.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 

@@ -19,8 +19,8 @@
 #include "forms/Form2.h"
 #include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
-#include "workbook/Module1.h"
 #include "workbook/StockActions.h"
+#include "workbook/StockSession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -77,9 +77,9 @@ int main(int argc, char *argv[])
     // the armed kind reaches the journal, before the action's end does.
     quint32 armedKind = 0;
     int killAfterCells = 0, cellsSoFar = 0;
+    const StockSession *session = nullptr; // once the shop is made
     spreadsheet::recovery::RecoveryJournal::setRecordHookForTests([&](bool actionEnd) {
-        const spreadsheet::Workbook *book =
-            Module1::ItemsSheet ? Module1::ItemsSheet->Parent() : nullptr;
+        const spreadsheet::Workbook *book = session ? session->book() : nullptr;
         if (killAfterCells == 0 || actionEnd || !book || !book->inAction() ||
             book->actionKind() != armedKind)
             return;
@@ -114,6 +114,7 @@ int main(int argc, char *argv[])
 
     int current = 0; // the movement being posted, while its button is pressed
     ShopDriver shop(parser.positionalArguments().first());
+    session = &shop.session();
     shop.onPrompt = [](const QString &text) { say(QStringLiteral("prompt"), {text}); };
     shop.onMessage = [&current](const QString &text) {
         if (current > 0 && text == QStringLiteral("تمت العملية بنجاح"))
@@ -125,13 +126,13 @@ int main(int argc, char *argv[])
         say(QStringLiteral("failed"));
         return 3;
     }
-    for (const MovementLedger::Row &row : MovementLedger::read(*Module1::MovementsSheet))
+    for (const MovementLedger::Row &row : MovementLedger::read(*shop.session().movementsSheet()))
         say(QStringLiteral("row"), row);
     // How many summary figures the item table holds (D to F, below the headings).
     int figures = 0;
     for (int column = 4; column <= 6; ++column)
-        Module1::ItemsSheet->forEachValue(column, 2, spreadsheet::kMaxRows,
-                                          [&](int, const spreadsheet::Value &) { ++figures; });
+        shop.session().itemsSheet()->forEachValue(
+            column, 2, spreadsheet::kMaxRows, [&](int, const spreadsheet::Value &) { ++figures; });
     say(QStringLiteral("figures"), {QString::number(figures)});
     say(QStringLiteral("ready"));
 

@@ -1,6 +1,6 @@
 // The cell styles of a styles part: fonts, fills, alignments, with theme and palette colours
 // resolved; every expected value is written by hand from the XML below.
-#include "spreadsheet/CellStyles.h"
+#include "spreadsheet/format/CellStyles.h"
 
 #include <gtest/gtest.h>
 

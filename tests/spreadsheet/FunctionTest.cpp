@@ -1,6 +1,6 @@
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Number format codes as a spreadsheet shows a number through them, dates and times in ISO form
 // for reading elsewhere and laid out as written for the grid; every expected text is written by
 // hand.
-#include "spreadsheet/NumberFormat.h"
-#include "spreadsheet/NumberFormats.h"
+#include "spreadsheet/format/NumberFormat.h"
+#include "spreadsheet/format/NumberFormats.h"
 
 #include <gtest/gtest.h>
 

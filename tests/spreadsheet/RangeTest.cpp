@@ -1,5 +1,5 @@
-#include "spreadsheet/Error.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/book/Workbook.h"
 
 #include <gtest/gtest.h>
 

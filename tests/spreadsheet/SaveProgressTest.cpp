@@ -1,5 +1,5 @@
-#include "spreadsheet/ProgressMeter.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/ProgressMeter.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/crypto/PasswordKey.h"
 #include "spreadsheet/io/AtomicFile.h"

@@ -1,7 +1,7 @@
 // A worksheet's layout read from what a package keeps of its part (the XML around the cell data
 // and the rows' attributes), and the conversion of widths to pixels; expected values are written
 // by hand from the XML below.
-#include "spreadsheet/SheetLook.h"
+#include "spreadsheet/format/SheetLook.h"
 
 #include <gtest/gtest.h>
 

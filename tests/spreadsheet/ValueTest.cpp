@@ -1,5 +1,5 @@
-#include "spreadsheet/Value.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/model/Value.h"
+#include "spreadsheet/base/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,8 @@ class CodeMatching : public testing::TestWithParam<MatchCase>
 TEST_P(CodeMatching, FollowsTheRule)
 {
     const MatchCase &c = GetParam();
-    EXPECT_EQ(spreadsheet::codesMatch(c.a, c.b), c.match);
-    EXPECT_EQ(spreadsheet::codesMatch(c.b, c.a), c.match);
+    EXPECT_EQ(spreadsheet::criteriaEqual(c.a, c.b), c.match);
+    EXPECT_EQ(spreadsheet::criteriaEqual(c.b, c.a), c.match);
 }
 
 Value num(double x)

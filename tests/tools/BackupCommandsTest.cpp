@@ -1,9 +1,9 @@
 // makhzan-tool backups and restore as a shop's keeper runs them: a restore puts the chosen
 // backup back byte for byte, keeps the file it replaces as a backup of its own, and another
 // program (openpyxl) reads both; while the program holds the file, a restore changes nothing.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/io/BackupFolder.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
 #include "tests/TestFiles.h"

@@ -1,8 +1,8 @@
 // The commands that write a workbook hold its one-writer lock: while a copy of the program has
 // the file open they refuse and leave it byte for byte; once it is free they go through.
-#include "spreadsheet/Error.h"
-#include "spreadsheet/ErrorCode.h"
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/base/Error.h"
+#include "spreadsheet/base/ErrorCode.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
 #include <QProcess>
@@ -66,9 +66,13 @@ TEST_P(ToolWrites, RefusedWhileTheProgramHoldsTheFile)
         EXPECT_EQ(contents(path), before);
     }
 
+    // Under the lock, what a killed save left goes, as at the program's start: the same path.
+    const QString leftover = dir.filePath(QStringLiteral(".zovil.dat.saving-AbCdEf"));
+    TestFiles::write(leftover, "half a save");
     const ToolExit done = runTool(GetParam().arguments + QStringList{path}, GetParam().input);
     EXPECT_EQ(done.exitCode, 0) << done.errors.toStdString();
     EXPECT_NE(contents(path), before);
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/model/CellAddress.h"
 #include "spreadsheet/xlsx/Package.h"
 
 // A sheet's row looks as LibreOffice writes them for a sheet of every row: each row with its

@@ -1,8 +1,8 @@
 #include "SavePrompts.h"
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SaveProgressDialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageRecorder.h"
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 
 #include <QList>
 #include <QMessageBox>

@@ -4,12 +4,12 @@
 // panes, right to left on the first sheet. Every expected value is the file's content as the
 // script wrote it.
 
-#include "spreadsheet/SheetLook.h"
+#include "spreadsheet/format/SheetLook.h"
 #include "MillionRowLooks.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SheetView.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"

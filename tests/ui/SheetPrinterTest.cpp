@@ -2,9 +2,9 @@
 // pdftotext: the Arabic headings on every page, the values in order, the page numbers, and
 // columns wider than the page scaled to fit.
 #include "spreadsheet/ui/SheetPrinter.h"
-#include "spreadsheet/Application.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "tests/PdfText.h"
 

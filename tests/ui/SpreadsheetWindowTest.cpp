@@ -1,9 +1,9 @@
 #include "MessageRecorder.h"
 
-#include "spreadsheet/Application.h"
-#include "spreadsheet/CellAddress.h"
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Application.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 

@@ -1,8 +1,11 @@
 #include "StockFixture.h"
 
-#include "spreadsheet/Error.h"
+#include "spreadsheet/base/Error.h"
 #include "workbook/ItemFigures.h"
+#include "workbook/StockError.h"
 #include "workbook/StockTables.h"
+
+#include <functional>
 
 using spreadsheet::ErrorCode;
 using spreadsheet::RuntimeError;
@@ -102,7 +105,7 @@ TEST_F(Figures, CurrentBalanceCoversTheWholeTable)
     } cases[] = {{"1001", "105"}, {"1002", "99"}, {"7777", "0"}, {"", "0"}};
     for (const auto &c : cases) {
         select(QString::fromLatin1(c.code));
-        EXPECT_EQ(ItemFigures::currentBalance(), QString::fromLatin1(c.balance)) << c.code;
+        EXPECT_EQ(ItemFigures::currentBalance(m_session), QString::fromLatin1(c.balance)) << c.code;
     }
 }
 
@@ -112,39 +115,42 @@ TEST_F(Figures, NameLookupIsExact)
     item(3, QStringLiteral("1002"), QStringLiteral("ثان"));
     item(5000, QStringLiteral("abc"), QStringLiteral("بعيد"));
     select(QStringLiteral("1002"));
-    EXPECT_EQ(ItemFigures::itemName(), QStringLiteral("ثان"));
+    EXPECT_EQ(ItemFigures::itemName(m_session), QStringLiteral("ثان"));
     select(QStringLiteral("ABC"));
-    EXPECT_EQ(ItemFigures::itemName(), QStringLiteral("بعيد"));
+    EXPECT_EQ(ItemFigures::itemName(m_session), QStringLiteral("بعيد"));
     select(QStringLiteral("1001")); // between two codes: no neighbour's name
-    EXPECT_THROW(ItemFigures::itemName(), RuntimeError);
+    EXPECT_THROW(ItemFigures::itemName(m_session), RuntimeError);
 }
 
 TEST_F(Figures, NextFreeRowLiesBelowAnythingInTheTable)
 {
-    EXPECT_EQ(StockTables::nextFreeMovementRow(), 2);
-    EXPECT_EQ(StockTables::nextFreeItemRow(), 2);
-    Module1::MovementsSheet->Range(u"a1").setValue(QStringLiteral("التاريخ"));
-    Module1::ItemsSheet->Range(u"b1").setValue(QStringLiteral("كود"));
-    EXPECT_EQ(StockTables::nextFreeMovementRow(), 2);
-    EXPECT_EQ(StockTables::nextFreeItemRow(), 2);
+    EXPECT_EQ(StockTables::nextFreeMovementRow(*m_session.movementsSheet()), 2);
+    EXPECT_EQ(StockTables::nextFreeItemRow(*m_session.itemsSheet()), 2);
+    m_session.movementsSheet()->Range(u"a1").setValue(QStringLiteral("التاريخ"));
+    m_session.itemsSheet()->Range(u"b1").setValue(QStringLiteral("كود"));
+    EXPECT_EQ(StockTables::nextFreeMovementRow(*m_session.movementsSheet()), 2);
+    EXPECT_EQ(StockTables::nextFreeItemRow(*m_session.itemsSheet()), 2);
     move(2, QStringLiteral("1"), QStringLiteral("1"), QString());
-    Module1::MovementsSheet->Range(u"f9").setValue(QStringLiteral("5")); // only F filled
-    Module1::MovementsSheet->Range(u"a2").setValue(QString());           // date emptied
-    EXPECT_EQ(StockTables::nextFreeMovementRow(), 10);
+    m_session.movementsSheet()->Range(u"f9").setValue(QStringLiteral("5")); // only F filled
+    m_session.movementsSheet()->Range(u"a2").setValue(QString());           // date emptied
+    EXPECT_EQ(StockTables::nextFreeMovementRow(*m_session.movementsSheet()), 10);
     item(4, QString(), QStringLiteral("اسم بلا كود"));
-    EXPECT_EQ(StockTables::nextFreeItemRow(), 5);
+    EXPECT_EQ(StockTables::nextFreeItemRow(*m_session.itemsSheet()), 5);
 }
 
 TEST_F(Figures, FullTableRefuses)
 {
-    Module1::MovementsSheet->Range(u"c1048576").setValue(QStringLiteral("x"));
-    Module1::ItemsSheet->Range(u"b1048576").setValue(QStringLiteral("x"));
-    for (auto next : {&StockTables::nextFreeMovementRow, &StockTables::nextFreeItemRow}) {
+    m_session.movementsSheet()->Range(u"c1048576").setValue(QStringLiteral("x"));
+    m_session.itemsSheet()->Range(u"b1048576").setValue(QStringLiteral("x"));
+    const std::function<int()> nextRows[] = {
+        [&] { return StockTables::nextFreeMovementRow(*m_session.movementsSheet()); },
+        [&] { return StockTables::nextFreeItemRow(*m_session.itemsSheet()); }};
+    for (const auto &next : nextRows) {
         try {
             (void)next();
             FAIL();
         } catch (const RuntimeError &e) {
-            EXPECT_EQ(e.code(), ErrorCode::TableFull);
+            EXPECT_TRUE(isStockError(e.error(), StockError::TableFull));
         }
     }
 }

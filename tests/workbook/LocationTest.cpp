@@ -1,7 +1,7 @@
 // Where the program finds its workbook and its password: beside a copy of the program in a
 // folder of its own, in the user's data folder for an installed one, whose first start makes a
 // starter workbook there.
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "workbook/Settings.h"
 #include "workbook/WorkbookLocation.h"
 

@@ -1,6 +1,6 @@
 // What the main window says, written here as the program's users know it, against the table the
 // window takes its texts from: a changed word, a lost line break or a swapped message fails here.
-#include "spreadsheet/ErrorCode.h"
+#include "spreadsheet/base/ErrorCode.h"
 #include "workbook/StockMessage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The reports over a workbook made by openpyxl (tests/data/reports/make_reports.py), against the
 // figures that script computes with its own code matching and date reading.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "workbook/MovementDate.h"
 #include "workbook/StockReports.h"
 

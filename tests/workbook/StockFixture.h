@@ -1,11 +1,11 @@
 #pragma once
 
-#include "spreadsheet/Application.h"
-#include "workbook/Module1.h"
+#include "spreadsheet/book/Application.h"
+#include "workbook/StockSession.h"
 
 #include <gtest/gtest.h>
 
-// A two-sheet stock workbook in memory, bound to the shared handles.
+// A two-sheet stock workbook in memory, bound to a session.
 class StockFixture : public testing::Test
 {
 protected:
@@ -15,24 +15,24 @@ protected:
         book->addWorksheet(QStringLiteral("items"));
         book->addWorksheet(QStringLiteral("moves"));
         m_app.Workbooks().add(std::move(book));
-        Module1::useApplication(&m_app);
-        Module1::bindSheets();
+        m_session.bindSheets();
     }
-    void TearDown() override { Module1::release(); }
+    void TearDown() override { m_session.release(); }
 
     void move(int row, const QString &code, const QString &in, const QString &out)
     {
-        Module1::MovementsSheet->Cells(row, u"a").setValue(QStringLiteral("2026-01-01"));
-        Module1::MovementsSheet->Cells(row, u"b").setValue(code);
-        Module1::MovementsSheet->Cells(row, u"d").setValue(in);
-        Module1::MovementsSheet->Cells(row, u"e").setValue(out);
+        m_session.movementsSheet()->Cells(row, u"a").setValue(QStringLiteral("2026-01-01"));
+        m_session.movementsSheet()->Cells(row, u"b").setValue(code);
+        m_session.movementsSheet()->Cells(row, u"d").setValue(in);
+        m_session.movementsSheet()->Cells(row, u"e").setValue(out);
     }
     void item(int row, const QString &code, const QString &name)
     {
-        Module1::ItemsSheet->Cells(row, u"b").setValue(code);
-        Module1::ItemsSheet->Cells(row, u"c").setValue(name);
+        m_session.itemsSheet()->Cells(row, u"b").setValue(code);
+        m_session.itemsSheet()->Cells(row, u"c").setValue(name);
     }
-    void select(const QString &code) { Module1::ItemsSheet->Range(u"k2").setValue(code); }
+    void select(const QString &code) { m_session.itemsSheet()->Range(u"k2").setValue(code); }
 
     spreadsheet::Application m_app;
+    StockSession m_session{&m_app};
 };

@@ -106,12 +106,13 @@ TEST_F(Totals, FollowEveryKindOfChange)
             const int index = int(rng() % (column == 0 ? codes : quantities));
             const char *typed = column == 0 ? kCodes[index].typed : kQuantities[index].typed;
             const char16_t *letters[] = {u"b", u"d", u"e"};
-            Module1::MovementsSheet->Cells(row, letters[column])
+            m_session.movementsSheet()
+                ->Cells(row, letters[column])
                 .setValue(QString::fromLatin1(typed));
             (column == 0 ? r.code : column == 1 ? r.in : r.out) = index;
         }
         for (const Probe &p : kProbes) {
-            const auto t = Module1::totals()->totalsFor(p.code);
+            const auto t = m_session.totals()->totalsFor(p.code);
             const auto [in, out] = expected(p.item);
             ASSERT_EQ(t.incoming, in) << "step " << step;
             ASSERT_EQ(t.outgoing, out) << "step " << step;
@@ -134,24 +135,24 @@ TEST_F(Totals, SummaryMatchesPerRowSums)
     item(4, QStringLiteral("1001"), QStringLiteral("مكرر"));
     item(6, QStringLiteral("007"), QStringLiteral("د"));
     item(200, QStringLiteral("ABC"), QStringLiteral("بعد الصف 120"));
-    Module1::ItemsSheet->Cells(300, u"c").setValue(QStringLiteral("اسم فقط"));
-    Module1::ItemsSheet->Cells(301, u"d").setValue(QStringLiteral("untouched"));
+    m_session.itemsSheet()->Cells(300, u"c").setValue(QStringLiteral("اسم فقط"));
+    m_session.itemsSheet()->Cells(301, u"d").setValue(QStringLiteral("untouched"));
 
     for (int run = 0; run < 2; ++run) {
-        SummaryRefresh::run();
+        SummaryRefresh::run(m_session);
         for (int row = 2; row <= 300; ++row) {
             const auto item = itemOfRow.find(row);
             if (row > 120 && item == itemOfRow.end()) {
-                ASSERT_TRUE(Module1::ItemsSheet->value(row, 6).isEmpty()) << row;
+                ASSERT_TRUE(m_session.itemsSheet()->value(row, 6).isEmpty()) << row;
                 continue;
             }
             const auto [in, out] = expected(item == itemOfRow.end() ? 0 : item->second);
-            ASSERT_EQ(Module1::ItemsSheet->value(row, 4), Value::number(in)) << row;
-            ASSERT_EQ(Module1::ItemsSheet->value(row, 5), Value::number(out)) << row;
-            ASSERT_EQ(Module1::ItemsSheet->value(row, 6), Value::number(in - out)) << row;
+            ASSERT_EQ(m_session.itemsSheet()->value(row, 4), Value::number(in)) << row;
+            ASSERT_EQ(m_session.itemsSheet()->value(row, 5), Value::number(out)) << row;
+            ASSERT_EQ(m_session.itemsSheet()->value(row, 6), Value::number(in - out)) << row;
         }
     }
-    EXPECT_EQ(Module1::ItemsSheet->value(301, 4).asText(), QStringLiteral("untouched"));
+    EXPECT_EQ(m_session.itemsSheet()->value(301, 4).asText(), QStringLiteral("untouched"));
     EXPECT_TRUE(m_app.Visible());
 }
 
@@ -160,10 +161,10 @@ TEST_F(Totals, SummaryBelowRow120WritesOnlyCodedRows)
 {
     move(2, QStringLiteral("7"), QStringLiteral("5"), QString());
     item(2, QStringLiteral("7"), QStringLiteral("أ"));
-    Module1::ItemsSheet->Cells(1048570, u"b").setValue(QStringLiteral("7"));
-    Module1::ItemsSheet->Cells(1048575, u"c").setValue(QStringLiteral("اسم بلا كود"));
-    SummaryRefresh::run();
-    spreadsheet::Worksheet *items = Module1::ItemsSheet;
+    m_session.itemsSheet()->Cells(1048570, u"b").setValue(QStringLiteral("7"));
+    m_session.itemsSheet()->Cells(1048575, u"c").setValue(QStringLiteral("اسم بلا كود"));
+    SummaryRefresh::run(m_session);
+    spreadsheet::Worksheet *items = m_session.itemsSheet();
     EXPECT_EQ(items->value(120, 6), Value::number(0));
     EXPECT_EQ(items->value(1048570, 4), Value::number(5));
     EXPECT_EQ(items->value(1048570, 6), Value::number(5));
@@ -279,7 +280,7 @@ Value fileQuantity(std::mt19937 &rng)
 TEST_F(Totals, ManyDistinctCodesReadFromAFile)
 {
     std::mt19937 rng(12);
-    spreadsheet::Worksheet *m = Module1::MovementsSheet;
+    spreadsheet::Worksheet *m = m_session.movementsSheet();
     struct Row
     {
         FileCode code;
@@ -310,7 +311,7 @@ TEST_F(Totals, ManyDistinctCodesReadFromAFile)
             if (r.out.isNumber())
                 out += r.out.asNumber();
         }
-        const auto t = Module1::totals()->totalsFor(code.value);
+        const auto t = m_session.totals()->totalsFor(code.value);
         const std::string shown = "kind " + std::to_string(code.kind) + " n " +
                                   std::to_string(code.n) + " variant " +
                                   std::to_string(code.variant);

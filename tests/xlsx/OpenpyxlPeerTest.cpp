@@ -1,7 +1,7 @@
 // openpyxl, written by others, builds the workbook we read and reads the workbooks we write.
 #include "XlsxTestSupport.h"
 
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/model/Worksheet.h"
 
 #include <QDir>
 #include <QProcess>

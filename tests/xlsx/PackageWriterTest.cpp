@@ -1,6 +1,6 @@
 #include "XlsxTestSupport.h"
 
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/xlsx/Package.h"
 
 #include <gtest/gtest.h>

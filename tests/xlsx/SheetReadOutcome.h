@@ -3,8 +3,8 @@
 // What the worksheet reader makes of a part, read either way: pushed to libxml2 alone, or
 // pulled from a source in pieces (the reader's row scanner, libxml2 taking over at anything
 // unusual). Shared by the reader's tests and its fuzz target.
-#include "spreadsheet/Workbook.h"
-#include "spreadsheet/Worksheet.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/SheetReader.h"
 

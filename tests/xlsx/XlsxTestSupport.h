@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet/Workbook.h"
+#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/xlsx/ZipArchive.h"
 
 #include <QFile>

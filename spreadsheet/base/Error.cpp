@@ -1,0 +1,31 @@
+#include "spreadsheet/base/Error.h"
+
+namespace spreadsheet {
+
+QString Error::message() const
+{
+    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2")
+                       .arg(number())
+                       .arg(category ? category->text(categoryCode) : errorText(code));
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n(") + leftToRight(detail) + QLatin1Char(')');
+    return text;
+}
+
+QString leftToRight(const QString &run)
+{
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + run + QChar(0x2069);
+}
+
+RuntimeError::RuntimeError(ErrorCode code, QString detail)
+    : RuntimeError(Error{code, std::move(detail)})
+{
+}
+
+RuntimeError::RuntimeError(Error error)
+    : std::runtime_error(error.message().toStdString()), m_error(std::move(error))
+{
+}
+
+} // namespace spreadsheet

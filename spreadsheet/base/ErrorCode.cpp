@@ -1,0 +1,78 @@
+#include "spreadsheet/base/ErrorCode.h"
+
+#include <iterator>
+
+namespace spreadsheet {
+
+namespace {
+
+struct ErrorEntry
+{
+    ErrorCode code;
+    int number;
+    const char *text; // UTF-8
+};
+
+// Numbers follow the run-time error numbers that spreadsheet users know where one exists.
+constexpr ErrorEntry kErrors[] = {
+    {ErrorCode::None, 0, ""},
+    {ErrorCode::Overflow, 6, "فيض: الناتج أكبر من أن يحسب"},
+    {ErrorCode::TypeMismatch, 13, "عدم تطابق النوع: قيمة الخلية لا تتحول إلى نص أو رقم"},
+    {ErrorCode::LookupFailed, 1004, "تعذر العثور على الصنف في جدول الأصناف"},
+    {ErrorCode::BadAddress, 1004, "عنوان الخلية غير صالح"},
+    {ErrorCode::SheetMissing, 9, "الفهرس خارج النطاق: ورقة العمل غير موجودة"},
+    {ErrorCode::FileMissing, 53, "الملف غير موجود"},
+    {ErrorCode::FileUnreadable, 75, "تعذر الوصول إلى الملف"},
+    {ErrorCode::WrongPassword, 1004, "كلمة المرور غير صحيحة"},
+    {ErrorCode::NotAWorkbook, 1004, "الملف ليس مصنف جداول بيانات"},
+    {ErrorCode::DamagedFile, 1004, "الملف تالف ولا يمكن فتحه"},
+    {ErrorCode::SaveFailed, 1004, "تعذر حفظ الملف، وبقي الملف السابق كما كان"},
+    {ErrorCode::TextTooLong, 1004, "النص أطول من أن تحمله خلية (32767 حرفًا على الأكثر)"},
+    {ErrorCode::Locked, 70, "الملف مفتوح في نسخة أخرى من البرنامج"},
+    {ErrorCode::ChangedOnDisk, 1004, "تغير الملف على القرص منذ فتحه"},
+    {ErrorCode::JournalFailed, 75, "تعذر حفظ بيانات الاسترجاع بجانب المصنف؛ احفظ المصنف الآن"},
+    {ErrorCode::ReadOnlyFile, 75,
+     "الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
+    {ErrorCode::OutOfMemory, 7, "الذاكرة غير كافية لإتمام العملية"},
+    {ErrorCode::BadFormula, 1004, "الصيغة غير صحيحة"},
+    {ErrorCode::SheetFull, 1004,
+     "لا يمكن إدراج الصفوف: ستخرج خلايا غير فارغة من آخر الورقة، ولم يتغير شيء"},
+    {ErrorCode::BackupFailed, 75,
+     "تعذر حفظ نسخة احتياطية من الملف قبل حفظه، فلم يحفظ شيء وبقي الملف كما كان"},
+    // Shown only when a program's error comes without its list.
+    {ErrorCode::Program, 1004, "خطأ في البرنامج"},
+};
+
+// One row for every code, in the order of the enum, so that a code is its row's index; a new
+// code without its row stops the build.
+constexpr bool tableFollowsTheCodes()
+{
+    if (std::size(kErrors) != size_t(kErrorCodeCount))
+        return false;
+    for (int i = 0; i < kErrorCodeCount; ++i) {
+        if (kErrors[i].code != ErrorCode(i) || (i > 0 && kErrors[i].text[0] == '\0'))
+            return false;
+    }
+    return true;
+}
+static_assert(tableFollowsTheCodes(), "every error code needs its row, in order, in kErrors");
+
+const ErrorEntry &entry(ErrorCode code)
+{
+    const int i = int(code);
+    return i >= 0 && i < kErrorCodeCount ? kErrors[i] : kErrors[0];
+}
+
+} // namespace
+
+int errorNumber(ErrorCode code)
+{
+    return entry(code).number;
+}
+
+QString errorText(ErrorCode code)
+{
+    return QString::fromUtf8(entry(code).text);
+}
+
+} // namespace spreadsheet

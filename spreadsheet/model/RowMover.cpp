@@ -1,0 +1,239 @@
+#include "spreadsheet/model/RowMover.h"
+
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/formula/Calculation.h"
+#include "spreadsheet/formula/FormulaElement.h"
+#include "spreadsheet/formula/FormulaParser.h"
+#include "spreadsheet/formula/FormulaPrinter.h"
+#include "spreadsheet/formula/RowReferences.h"
+#include "spreadsheet/model/CellAddress.h"
+#include "spreadsheet/model/Worksheet.h"
+#include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/XmlText.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace spreadsheet {
+
+namespace {
+
+using formula::FormulaElement;
+
+// Where a row goes; 0 when it is removed.
+int movedRow(int row, int first, int delta)
+{
+    if (row < first)
+        return row;
+    if (delta > 0)
+        return row + delta;
+    return row >= first - delta ? row + delta : 0;
+}
+
+QByteArray formulaXml(const QString &text)
+{
+    QByteArray xml = "<f>";
+    xlsx::XmlText::appendEscaped(xml, text.toStdString());
+    xml += "</f>";
+    return xml;
+}
+
+struct Rewrite
+{
+    int row = 0; // after the move
+    int column = 0;
+    QByteArray xml;
+};
+
+// The formulas of one worksheet as they must read after the move, and the texts they had.
+void followFormulas(Workbook &book, int sheetIndex, Worksheet &moving, int first, int delta,
+                    std::vector<Rewrite> &rewrites, QSet<int> &explodedGroups,
+                    std::vector<RowMover::FormulaBefore> &before)
+{
+    Worksheet &sheet = *book.Worksheets(sheetIndex + 1);
+    const bool own = &sheet == &moving;
+    const formula::Calculation *calc = book.calculation();
+    struct Found
+    {
+        int row, column, group;
+        QString text;
+        bool changed;
+    };
+    std::vector<Found> found;
+    sheet.forEachFormula([&](int row, int column, const QByteArray &xml) {
+        const int to = own ? movedRow(row, first, delta) : row;
+        if (to == 0)
+            return;
+        const FormulaElement e = FormulaElement::read(xml);
+        if (e.type != FormulaElement::Type::Normal && e.type != FormulaElement::Type::Shared)
+            return;
+        const QString text = e.type == FormulaElement::Type::Normal || !calc
+                                 ? e.text
+                                 : calc->formulaText(sheet, row, column);
+        auto parsed = formula::parseFormula(text);
+        if (!parsed.ok())
+            return;
+        formula::Formula f = std::move(parsed).value();
+        const auto onSheet = [&](int sheetText) {
+            return sheetText < 0
+                       ? own
+                       : f.text(sheetText).compare(moving.Name(), Qt::CaseInsensitive) == 0;
+        };
+        const bool changed = formula::followRows(f, onSheet, first, delta);
+        const int group = e.type == FormulaElement::Type::Shared ? e.group : -1;
+        if (changed) {
+            before.push_back({sheetIndex + 1, row, column, text});
+            if (group >= 0)
+                explodedGroups.insert(group);
+        }
+        if (changed || group >= 0)
+            found.push_back({to, column, group, formula::formulaText(f), changed});
+    });
+    // On the moving worksheet every shared formula is written out: its members' distances from
+    // the anchor no longer hold where rows went between them.
+    for (Found &c : found) {
+        if (c.changed || own || explodedGroups.contains(c.group))
+            rewrites.push_back({c.row, c.column, formulaXml(c.text)});
+    }
+}
+
+void moveRowFormats(std::vector<xlsx::Package::RowFormat> &formats, int first, int delta)
+{
+    std::vector<xlsx::Package::RowFormat> kept;
+    kept.reserve(formats.size());
+    for (auto &f : formats) {
+        if (const int to = movedRow(f.row, first, delta); to > 0 && to <= kMaxRows) {
+            f.row = to;
+            kept.push_back(std::move(f));
+        }
+    }
+    formats = std::move(kept);
+}
+
+} // namespace
+
+std::vector<RowMover::FormulaBefore> RowMover::move(Workbook &book, Worksheet &sheet, int first,
+                                                    int delta)
+{
+    std::vector<FormulaBefore> before;
+    const int position = book.positionOf(&sheet);
+    std::vector<std::vector<Rewrite>> rewrites(size_t(book.worksheetCount()));
+    std::vector<QSet<int>> exploded(size_t(book.worksheetCount()));
+    for (int s = 0; s < book.worksheetCount(); ++s)
+        followFormulas(book, s, sheet, first, delta, rewrites[size_t(s)], exploded[size_t(s)],
+                       before);
+
+    sheet.shiftRows(first, delta);
+    for (int s = 0; s < book.worksheetCount(); ++s) {
+        Worksheet *ws = book.Worksheets(s + 1);
+        for (Rewrite &r : rewrites[size_t(s)])
+            ws->replaceFormulaXml(r.row, r.column, std::move(r.xml));
+    }
+
+    if (xlsx::Package *package = book.package()) {
+        auto &records = package->sheets(); // by worksheet position
+        for (int s = 0; s < book.worksheetCount() && s < int(records.size()); ++s) {
+            xlsx::Package::Sheet &record = records[size_t(s)];
+            if (s + 1 == position) {
+                // its shared formulas are all written out now
+                record.sharedMasters.clear();
+                record.sharedMembers.clear();
+                moveRowFormats(record.rowFormats, first, delta);
+                record.tail = moveMerges(record.tail, first, delta);
+                sheet.setLook(SheetLook::read(record));
+                continue;
+            }
+            for (const int group : std::as_const(exploded[size_t(s)])) {
+                record.sharedMasters.remove(group);
+                record.sharedMembers.removeIf(
+                    [group](const auto &member) { return member.value() == group; });
+            }
+        }
+    }
+    return before;
+}
+
+namespace {
+
+xlsx::Package::Sheet *recordOf(const Workbook &book, const Worksheet &sheet)
+{
+    xlsx::Package *package = book.package();
+    const int position = book.positionOf(&sheet);
+    if (!package || position < 1 || position > int(package->sheets().size()))
+        return nullptr;
+    return &package->sheets()[size_t(position - 1)];
+}
+
+} // namespace
+
+RowMover::Layout RowMover::layout(const Workbook &book, const Worksheet &sheet)
+{
+    const xlsx::Package::Sheet *record = recordOf(book, sheet);
+    return record ? Layout{record->rowFormats, record->tail, true} : Layout{};
+}
+
+void RowMover::restoreLayout(Workbook &book, Worksheet &sheet, const Layout &layout)
+{
+    xlsx::Package::Sheet *record = recordOf(book, sheet);
+    if (!record || !layout.present)
+        return;
+    record->rowFormats = layout.rowFormats;
+    record->tail = layout.tail;
+    sheet.setLook(SheetLook::read(*record));
+}
+
+QByteArray RowMover::moveMerges(const QByteArray &tail, int first, int delta)
+{
+    if (!tail.contains("mergeCell"))
+        return tail;
+    static const QRegularExpression mergeCell(
+        QStringLiteral(R"re(<(?:[\w.-]+:)?mergeCell\b[^>]*?\bref="([^"]*)"[^>]*?/>)re"));
+    const QString text = QString::fromUtf8(tail);
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    int kept = 0, dropped = 0;
+    for (auto it = mergeCell.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+        auto block = parseRangeAddress(m.captured(1));
+        if (!block) {
+            out += m.captured();
+            ++kept;
+            continue;
+        }
+        int top = block->first.row, bottom = block->last.row;
+        // a block whose first cell, the one holding its content, is removed goes with it
+        const bool anchorRemoved = delta < 0 && top >= first && top < first - delta;
+        if (anchorRemoved || !formula::followRowBlock(top, bottom, first, delta) ||
+            (top == bottom && block->first.column == block->last.column)) {
+            ++dropped;
+            continue;
+        }
+        const RangeRef moved{{top, block->first.column}, {bottom, block->last.column}};
+        QString element = m.captured();
+        const qsizetype refAt = m.capturedStart(1) - m.capturedStart();
+        element.replace(refAt, m.capturedLength(1),
+                        cellAddress(moved.first) + u':' + cellAddress(moved.last));
+        out += element;
+        ++kept;
+    }
+    out += QStringView(text).mid(at);
+    if (dropped == 0 && out == text)
+        return tail;
+    if (kept == 0) {
+        // an empty mergeCells is not allowed: the element goes
+        static const QRegularExpression empty(QStringLiteral(
+            R"re(<((?:[\w.-]+:)?mergeCells)\b[^>]*>\s*</\1>|<(?:[\w.-]+:)?mergeCells\b[^>]*/>)re"));
+        out.remove(empty);
+    } else {
+        static const QRegularExpression count(
+            QStringLiteral(R"re((<(?:[\w.-]+:)?mergeCells\b[^>]*?\bcount=")\d+")re"));
+        out.replace(count, QStringLiteral("\\1%1\"").arg(kept));
+    }
+    return out.toUtf8();
+}
+
+} // namespace spreadsheet

@@ -11,6 +11,10 @@
 
 // Work too long for the user-interface thread: it runs on a pooled thread while the event loop
 // goes on here, so the windows still paint, and a timer may say that the work is taking long.
+// The one way the windows run work off their thread (docs/threads.md): the component's
+// SideJobs join by blocking, which would freeze the windows, so here Qt's pool hands the end
+// of the work to the event loop instead. The work gets what it needs by value and touches no
+// widget and no workbook bound to the windows; its result is theirs once run() returns.
 namespace BackgroundTask {
 // Runs `work` on a pooled thread and returns its result once it ends, the event loop running
 // meanwhile. When the work lasts longer than `patience`, `takingLong` runs once, here.

@@ -1,5 +1,6 @@
 #include "spreadsheet/crypto/AgileEncryption.h"
 
+#include "spreadsheet/base/SideJobs.h"
 #include "spreadsheet/crypto/AesCipher.h"
 #include "spreadsheet/crypto/AgileDescriptor.h"
 #include "spreadsheet/crypto/ByteReader.h"
@@ -13,9 +14,7 @@
 #include <openssl/rand.h>
 
 #include <cstring>
-#include <future>
 #include <optional>
-#include <system_error>
 
 namespace spreadsheet::crypto {
 
@@ -155,22 +154,17 @@ Result<QByteArray> AgileEncryption::decrypt(const QByteArray &encryptionInfo,
     const bool parallel = integrity && stored > 2 * Chunk;
     bool ok = (!integrity || integrity->update(QByteArrayView(data, SizePrefix))) &&
               (stored == 0 || check(0));
+    SideJobs<bool> pending; // with no thread to be had, a check runs when taken, here
     for (qsizetype offset = 0; ok && offset < stored; offset += Chunk) {
         const qsizetype next = offset + Chunk;
-        std::future<bool> pending;
-        if (parallel && next < stored) {
-            try {
-                pending = std::async(std::launch::async, check, next);
-            } catch (const std::system_error &) {
-                // no thread to be had: checked below, here
-            }
-        }
+        if (parallel && next < stored)
+            pending.start([&check, next] { return check(next); });
         char *chunk = data + SizePrefix + offset;
         const qsizetype toDecrypt = qMin(qMin(Chunk, stored - offset), paddedSize - offset);
         if (toDecrypt > 0)
             ok = segments.run(chunk, chunk, toDecrypt, offset / SegmentCipher::SegmentSize);
         if (next < stored) {
-            const bool checked = pending.valid() ? pending.get() : check(next);
+            const bool checked = pending.empty() ? check(next) : pending.take();
             ok = checked && ok;
         }
         if (progress)
@@ -242,7 +236,7 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
     const qsizetype plainSize = package.size();
     const bool parallel = plainSize > 2 * Chunk;
     QByteArray buffers[2];
-    std::future<bool> pending;
+    SideJobs<bool> pending; // with no thread to be had, a pass runs when taken, here
     for (qsizetype offset = 0, round = 0; ok && offset < plainSize; offset += Chunk, ++round) {
         QByteArray &buffer = buffers[round % 2];
         const qsizetype length = qMin(Chunk, plainSize - offset);
@@ -252,8 +246,8 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
         memset(buffer.data() + length, 0, size_t(padded - length));
         ok = segments.run(buffer.constData(), buffer.data(), padded,
                           offset / SegmentCipher::SegmentSize);
-        if (pending.valid())
-            ok = pending.get() && ok;
+        if (!pending.empty())
+            ok = pending.take() && ok;
         if (!ok)
             break;
         if (progress)
@@ -262,18 +256,13 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
         auto pass = [&integrity, &sink, encrypted] {
             return integrity.update(encrypted) && sink(encrypted);
         };
-        if (parallel) {
-            try {
-                pending = std::async(std::launch::async, pass);
-                continue;
-            } catch (const std::system_error &) {
-                // no thread to be had: do it here
-            }
-        }
-        ok = pass();
+        if (parallel)
+            pending.start(pass);
+        else
+            ok = pass();
     }
-    if (pending.valid())
-        ok = pending.get() && ok;
+    if (!pending.empty())
+        ok = pending.take() && ok;
     wipe(buffers[0]);
     wipe(buffers[1]);
     if (!ok)

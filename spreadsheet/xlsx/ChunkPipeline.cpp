@@ -13,8 +13,7 @@ ChunkPipeline::ChunkPipeline(Direction direction, ErrorCode failure, QString wha
 ChunkPipeline::~ChunkPipeline()
 {
     m_queue.abort();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.clear();
 }
 
 std::unique_ptr<ChunkPipeline> ChunkPipeline::producing(Produce produce, ErrorCode failure,
@@ -59,15 +58,17 @@ std::unique_ptr<ChunkPipeline> ChunkPipeline::consuming(Consume consume, ErrorCo
 void ChunkPipeline::start(std::function<void(Status &)> work)
 {
     try {
-        m_worker = std::thread([this, work = std::move(work)] {
-            Status status;
-            try {
-                work(status);
-            } catch (...) {
-                status = caught(m_failure, m_what);
-            }
-            end(std::move(status));
-        });
+        m_worker.start(
+            [this, work = std::move(work)] {
+                Status status;
+                try {
+                    work(status);
+                } catch (...) {
+                    status = caught(m_failure, m_what);
+                }
+                end(std::move(status));
+            },
+            SideJobs<void>::WithoutThread::Throw);
     } catch (...) {
         end(caught(m_failure, m_what)); // no thread: the caller finds the work failed
     }
@@ -89,8 +90,7 @@ Status ChunkPipeline::close()
         m_queue.finish();
     else
         m_queue.abort();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.clear();
     return m_queue.status();
 }
 

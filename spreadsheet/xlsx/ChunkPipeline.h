@@ -1,13 +1,13 @@
 #pragma once
 
 #include "spreadsheet/base/Error.h"
+#include "spreadsheet/base/SideJobs.h"
 #include "spreadsheet/xlsx/ChunkQueue.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace spreadsheet::xlsx {
 
@@ -16,6 +16,8 @@ namespace spreadsheet::xlsx {
 // entry ahead of the parser, generating a worksheet ahead of the compressor), or the caller
 // produces chunks that the worker consumes (cells stored while parsing goes on).
 //
+// The worker is one SideJobs job that lives as long as the work, the chunks going over while
+// it runs; without a thread for it the work fails at once, as no chunk could ever go over.
 // The pipeline owns its thread. Whatever the worker throws ends the work with a failed Status
 // (the pipeline's failure code, its `what` and the reason: "out of memory" for std::bad_alloc)
 // that the caller finds where it looks for the outcome; the process goes on. The destructor
@@ -78,7 +80,7 @@ private:
     const ErrorCode m_failure;
     const QString m_what;
     ChunkQueue m_queue;
-    std::thread m_worker;
+    SideJobs<void> m_worker; // one job at most
 };
 
 } // namespace spreadsheet::xlsx

@@ -2,7 +2,6 @@
 
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <zlib.h>
 
 namespace spreadsheet::xlsx {
@@ -18,35 +17,22 @@ ParallelDeflate::ParallelDeflate(int level, int inFlight)
 {
 }
 
-ParallelDeflate::~ParallelDeflate()
-{
-    for (auto &job : m_jobs) {
-        if (job.valid())
-            job.wait();
-    }
-}
-
 void ParallelDeflate::push(QByteArrayView piece)
 {
     QByteArray copy = piece.toByteArray();
     QByteArray dictionary = m_dictionary;
     m_dictionary =
         copy.size() >= kWindow ? copy.right(kWindow) : (m_dictionary + copy).right(kWindow);
-    try {
-        m_jobs.push_back(std::async(std::launch::async, &ParallelDeflate::deflatePiece,
-                                    std::move(copy), std::move(dictionary), m_level));
-    } catch (const std::system_error &) {
-        // no thread to be had: deflated when taken, on the caller's thread
-        m_jobs.push_back(std::async(std::launch::deferred, &ParallelDeflate::deflatePiece,
-                                    std::move(copy), std::move(dictionary), m_level));
-    }
+    // with no thread to be had, the piece is deflated when taken, on the caller's thread
+    m_jobs.start(
+        [piece = std::move(copy), dictionary = std::move(dictionary), level = m_level]() mutable {
+            return deflatePiece(std::move(piece), std::move(dictionary), level);
+        });
 }
 
 QByteArray ParallelDeflate::take()
 {
-    std::future<Deflated> job = std::move(m_jobs.front());
-    m_jobs.pop_front();
-    Deflated piece = job.get();
+    Deflated piece = m_jobs.take();
     m_crc = quint32(crc32_combine(m_crc, piece.crc, z_off_t(piece.size)));
     m_size += piece.size;
     return std::move(piece.bytes);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "spreadsheet/base/SideJobs.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <deque>
-#include <future>
 
 namespace spreadsheet::xlsx {
 
@@ -16,14 +16,13 @@ class ParallelDeflate
 {
 public:
     explicit ParallelDeflate(int level, int inFlight = 3);
-    ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate &) = delete;
     ParallelDeflate &operator=(const ParallelDeflate &) = delete;
 
     // The next piece of the entry, copied.
     void push(QByteArrayView piece);
     // Whether as many pieces as may be are being deflated.
-    bool full() const { return int(m_jobs.size()) >= m_inFlight; }
+    bool full() const { return m_jobs.size() >= m_inFlight; }
     bool empty() const { return m_jobs.empty(); }
     // The oldest piece pushed, deflated; waits for it. Throws what its deflation threw.
     QByteArray take();
@@ -44,8 +43,8 @@ private:
 
     const int m_level;
     const int m_inFlight;
-    std::deque<std::future<Deflated>> m_jobs;
-    QByteArray m_dictionary; // the last 32 KB pushed
+    SideJobs<Deflated> m_jobs; // dropped, it waits for the pieces being deflated
+    QByteArray m_dictionary;   // the last 32 KB pushed
     quint32 m_crc;
     qint64 m_size = 0;
 };

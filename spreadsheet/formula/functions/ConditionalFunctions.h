@@ -1,0 +1,14 @@
+#pragma once
+
+#include "spreadsheet/formula/functions/FunctionArgs.h"
+
+namespace spreadsheet::formula::functions {
+
+// The sums, averages and counts of the cells that meet criteria: SUMIF, SUMIFS, AVERAGEIF,
+// COUNTIF, COUNTIFS. They use the cells' criteria indexes when they can.
+Operand fnSumIf(FormulaEvaluator &ev, Args args);
+Operand fnAverageIf(FormulaEvaluator &ev, Args args);
+Operand fnSumIfs(FormulaEvaluator &ev, Args args);
+Operand fnCountIfs(FormulaEvaluator &ev, Args args);
+
+} // namespace spreadsheet::formula::functions

@@ -1,18 +1,11 @@
 #include "workbook/StockError.h"
 
-#include <iterator>
+#include "spreadsheet/base/ErrorTable.h"
 
 namespace {
 
-struct StockErrorEntry
-{
-    StockError code;
-    int number;
-    const char *text; // UTF-8
-};
-
 // Numbers follow the run-time error numbers that spreadsheet users know where one exists.
-constexpr StockErrorEntry kStockErrors[] = {
+constexpr spreadsheet::ErrorRow<StockError> kStockErrors[] = {
     {StockError::TooFewSheets, 9, "المصنف يجب أن يحتوي على ورقتي عمل على الأقل"},
     {StockError::TableFull, 1004, "الجدول ممتلئ: لا يوجد صف فارغ، ولم يكتب شيء"},
     {StockError::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
@@ -20,33 +13,18 @@ constexpr StockErrorEntry kStockErrors[] = {
     {StockError::DuplicateCode, 1004, "كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء"},
 };
 
-// One row for every code, in the order of the enum; a new code without its row stops the build.
-constexpr bool stockTableFollowsTheCodes()
-{
-    if (std::size(kStockErrors) != size_t(kStockErrorCount))
-        return false;
-    for (int i = 0; i < kStockErrorCount; ++i) {
-        if (kStockErrors[i].code != StockError(i) || kStockErrors[i].text[0] == '\0')
-            return false;
-    }
-    return true;
-}
-static_assert(stockTableFollowsTheCodes(),
+// A new code without its row stops the build.
+static_assert(spreadsheet::rowsFollowTheCodes(kStockErrors, kStockErrorCount),
               "every stock error needs its row, in order, in kStockErrors");
-
-const StockErrorEntry &stockEntry(int code)
-{
-    return kStockErrors[code >= 0 && code < kStockErrorCount ? code : 0];
-}
 
 int stockErrorNumber(int code)
 {
-    return stockEntry(code).number;
+    return spreadsheet::rowOf(kStockErrors, code).number;
 }
 
 QString stockErrorText(int code)
 {
-    return QString::fromUtf8(stockEntry(code).text);
+    return QString::fromUtf8(spreadsheet::rowOf(kStockErrors, code).text);
 }
 
 constexpr spreadsheet::ErrorCategory kCategory{stockErrorNumber, stockErrorText};

@@ -1,20 +1,13 @@
 #include "spreadsheet/base/ErrorCode.h"
 
-#include <iterator>
+#include "spreadsheet/base/ErrorTable.h"
 
 namespace spreadsheet {
 
 namespace {
 
-struct ErrorEntry
-{
-    ErrorCode code;
-    int number;
-    const char *text; // UTF-8
-};
-
 // Numbers follow the run-time error numbers that spreadsheet users know where one exists.
-constexpr ErrorEntry kErrors[] = {
+constexpr ErrorRow<ErrorCode> kErrors[] = {
     {ErrorCode::None, 0, ""},
     {ErrorCode::Overflow, 6, "فيض: الناتج أكبر من أن يحسب"},
     {ErrorCode::TypeMismatch, 13, "عدم تطابق النوع: قيمة الخلية لا تتحول إلى نص أو رقم"},
@@ -43,36 +36,20 @@ constexpr ErrorEntry kErrors[] = {
     {ErrorCode::Program, 1004, "خطأ في البرنامج"},
 };
 
-// One row for every code, in the order of the enum, so that a code is its row's index; a new
-// code without its row stops the build.
-constexpr bool tableFollowsTheCodes()
-{
-    if (std::size(kErrors) != size_t(kErrorCodeCount))
-        return false;
-    for (int i = 0; i < kErrorCodeCount; ++i) {
-        if (kErrors[i].code != ErrorCode(i) || (i > 0 && kErrors[i].text[0] == '\0'))
-            return false;
-    }
-    return true;
-}
-static_assert(tableFollowsTheCodes(), "every error code needs its row, in order, in kErrors");
-
-const ErrorEntry &entry(ErrorCode code)
-{
-    const int i = int(code);
-    return i >= 0 && i < kErrorCodeCount ? kErrors[i] : kErrors[0];
-}
+// A new code without its row stops the build.
+static_assert(rowsFollowTheCodes(kErrors, kErrorCodeCount, true),
+              "every error code needs its row, in order, in kErrors");
 
 } // namespace
 
 int errorNumber(ErrorCode code)
 {
-    return entry(code).number;
+    return rowOf(kErrors, int(code)).number;
 }
 
 QString errorText(ErrorCode code)
 {
-    return QString::fromUtf8(entry(code).text);
+    return QString::fromUtf8(rowOf(kErrors, int(code)).text);
 }
 
 } // namespace spreadsheet

@@ -10,9 +10,12 @@
 #include "workbook/StockLayout.h"
 #include "workbook/SummaryRefresh.h"
 
+#include "tests/support/CaseName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,7 +244,11 @@ TEST_P(Corpus, SavedFileCarriesTheMarks)
     EXPECT_EQ(jsonText(after[u"movements_sheet"]), Module1::MovementsSheet->Name());
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()));
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()),
+                         CaseName::by([](const CorpusCase &c) {
+                             return c.seed ? QStringLiteral("random seed %1").arg(c.seed)
+                                           : QFileInfo(c.file).completeBaseName();
+                         }));
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "spreadsheet/formula/FormulaPrinter.h"
 #include "spreadsheet/formula/RowReferences.h"
 
+#include "tests/support/CaseName.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,7 +70,16 @@ const FollowCase kFollow[] = {
     {"SUM(A2:A1048576)", true, 4, 3, "SUM(#REF!)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, FollowRows, testing::ValuesIn(kFollow));
+INSTANTIATE_TEST_SUITE_P(Rows, FollowRows, testing::ValuesIn(kFollow),
+                         CaseName::by([](const FollowCase &c) {
+                             return QStringLiteral("%1 %2 %3 at %4")
+                                        .arg(QString::fromUtf8(c.text),
+                                             c.delta < 0 ? QStringLiteral("removing")
+                                                         : QStringLiteral("inserting"))
+                                        .arg(std::abs(c.delta))
+                                        .arg(c.first) +
+                                    (c.onS ? QString() : QStringLiteral(" elsewhere"));
+                         }));
 
 QString formulasOf(const Worksheet &sheet, int column, int rows)
 {

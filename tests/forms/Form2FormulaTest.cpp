@@ -2,7 +2,6 @@
 // posting through the main window brings every formula up to date in the spreadsheet window,
 // in `makhzan-tool export` and in the saved file, where LibreOffice computes the same values.
 #include "FormSession.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
@@ -10,6 +9,8 @@
 #include "spreadsheet/Worksheet.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
+
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,6 @@
 // The main window at work over a workbook in memory: the load, choosing an item by typing and by
 // picking, the item figures, posting a movement, and pastes longer than a cell holds.
 #include "FormSession.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
@@ -9,6 +8,8 @@
 #include "spreadsheet/Error.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/Worksheet.h"
+
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CellEntry.h"
-#include "MessageRecorder.h"
 #include "spreadsheet/Application.h"
 #include "spreadsheet/CellObserver.h"
 #include "spreadsheet/Workbook.h"
+
+#include "tests/support/MessageRecorder.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,7 +2,8 @@
 // the installed program started headless with a fresh home, as a new user starts it.
 #include "spreadsheet/Workbook.h"
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

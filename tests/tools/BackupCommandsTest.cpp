@@ -6,7 +6,8 @@
 #include "spreadsheet/io/BackupFolder.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // `makhzan-tool report` on the report fixture (tests/data/reports), as a process: the CSV holds
 // the figures make_reports.py computed on its own, and the PDF, read back by pdftotext, the
 // Arabic title, the shop's header lines and the values in order.
-#include "tests/PdfText.h"
+#include "tests/support/PdfText.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
 #include "spreadsheet/Application.h"
 #include "spreadsheet/CellAddress.h"

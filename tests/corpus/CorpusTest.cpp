@@ -11,6 +11,7 @@
 #include "workbook/SummaryRefresh.h"
 
 #include "tests/support/CaseName.h"
+#include "tests/support/TestProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,14 +59,16 @@ std::vector<CorpusCase> corpusCases()
 
 QByteArray runPython(const QStringList &arguments)
 {
-    QProcess python;
-    python.start(QStringLiteral(MAKHZAN_PYTHON), arguments);
-    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+    TestProcess::Options options;
+    options.timeoutMs = 300'000;
+    const TestProcess::Run python =
+        TestProcess::run(QStringLiteral(MAKHZAN_PYTHON), arguments, options);
+    if (python.exitCode != 0) {
         ADD_FAILURE() << "python " << arguments.join(u' ').toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
+                      << python.errors.toStdString();
         return {};
     }
-    return python.readAllStandardOutput();
+    return python.out.toUtf8();
 }
 
 QString jsonText(const QJsonValue &v)

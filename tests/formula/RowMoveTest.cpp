@@ -5,9 +5,9 @@
 #include "spreadsheet/formula/RowReferences.h"
 
 #include "tests/support/CaseName.h"
+#include "tests/support/TestProcess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -144,13 +144,14 @@ TEST_P(RowsLikeLibreOffice, SameWorkbook)
     const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
     ASSERT_TRUE(book.value()->saveAs(ours, {}).ok());
 
-    QProcess peer;
-    peer.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(MAKHZAN_ROWS_DATA "/compare_rows.py"), ours,
-                QStringLiteral(MAKHZAN_ROWS_DATA "/rows-%1.xlsx").arg(QLatin1String(c.name))});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString()
-                                  << peer.readAllStandardError().toStdString();
+    TestProcess::Options options;
+    options.timeoutMs = 60'000;
+    const TestProcess::Run peer = TestProcess::run(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(MAKHZAN_ROWS_DATA "/compare_rows.py"), ours,
+         QStringLiteral(MAKHZAN_ROWS_DATA "/rows-%1.xlsx").arg(QLatin1String(c.name))},
+        options);
+    EXPECT_EQ(peer.exitCode, 0) << peer.out.toStdString() << peer.errors.toStdString();
 }
 
 const PeerCase kPeers[] = {

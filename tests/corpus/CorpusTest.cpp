@@ -10,14 +10,17 @@
 #include "workbook/StockSession.h"
 #include "workbook/SummaryRefresh.h"
 
+#include "tests/support/CaseName.h"
+#include "tests/support/TestProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,14 +59,16 @@ std::vector<CorpusCase> corpusCases()
 
 QByteArray runPython(const QStringList &arguments)
 {
-    QProcess python;
-    python.start(QStringLiteral(MAKHZAN_PYTHON), arguments);
-    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+    TestProcess::Options options;
+    options.timeoutMs = 300'000;
+    const TestProcess::Run python =
+        TestProcess::run(QStringLiteral(MAKHZAN_PYTHON), arguments, options);
+    if (python.exitCode != 0) {
         ADD_FAILURE() << "python " << arguments.join(u' ').toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
+                      << python.errors.toStdString();
         return {};
     }
-    return python.readAllStandardOutput();
+    return python.out.toUtf8();
 }
 
 QString jsonText(const QJsonValue &v)
@@ -241,7 +246,11 @@ TEST_P(Corpus, SavedFileCarriesTheMarks)
     EXPECT_EQ(jsonText(after[u"movements_sheet"]), m_session.movementsSheet()->Name());
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()));
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, Corpus, testing::ValuesIn(corpusCases()),
+                         CaseName::by([](const CorpusCase &c) {
+                             return c.seed ? QStringLiteral("random seed %1").arg(c.seed)
+                                           : QFileInfo(c.file).completeBaseName();
+                         }));
 
 } // namespace
 

@@ -2,7 +2,6 @@
 // the hand-over to the main window, and every way the start can fail.
 #include "forms/Form1.h"
 #include "BookBuilder.h"
-#include "MessageRecorder.h"
 #include "forms/Appearance.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
@@ -15,6 +14,8 @@
 #include "workbook/StockError.h"
 #include "workbook/StockSession.h"
 #include "workbook/StockTables.h"
+
+#include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QFile>

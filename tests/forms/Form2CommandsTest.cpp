@@ -2,8 +2,6 @@
 // the spreadsheet window, saving, and every way of leaving the program.
 #include "BookBuilder.h"
 #include "FormSession.h"
-#include "SavePrompts.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
@@ -17,6 +15,10 @@
 #include "workbook/Settings.h"
 #include "workbook/StockError.h"
 #include "workbook/StockSession.h"
+
+#include "tests/support/SavePrompts.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WindowOnFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,30 +106,18 @@ const SheetCells kMovements = {
 // The program as it runs: the stock workbook read from its encrypted file, the main window
 // loaded and shown, and the spreadsheet window of the same component. The file lies in a folder
 // of its own, which a test may take away.
-struct FileSession
+struct FileSession : WindowOnFile
 {
-    QTemporaryDir dir;
-    QString folder;
-    QString path;
-    spreadsheet::Application app;
     StockSession session{&app};
-    spreadsheet::Workbook *book = nullptr;
-    std::unique_ptr<SpreadsheetWindow> window;
     std::unique_ptr<Form2> form;
     MessageRecorder boxes;
 
     explicit FileSession(const SheetCells &items = kItems, const SheetCells &movements = kMovements)
+        : WindowOnFile(BookBuilder::make({items, movements},
+                                         {QStringLiteral("الأصناف"), QStringLiteral("الحركة")}),
+                       QFileInfo(Settings::workbookPath({})).fileName(), kPassword)
     {
-        folder = dir.filePath(QStringLiteral("data"));
-        QDir().mkpath(folder);
-        path = Settings::workbookPath(folder);
-        auto made = BookBuilder::make({items, movements},
-                                      {QStringLiteral("الأصناف"), QStringLiteral("الحركة")});
-        if (const spreadsheet::Status s = made->saveAs(path, kPassword); !s)
-            qFatal("cannot write the test workbook: %s", qPrintable(s.error().message()));
-        book = app.Workbooks().Open(path, 0, kPassword);
         session.bindSheets();
-        window = std::make_unique<SpreadsheetWindow>(&app);
         form = std::make_unique<Form2>(session);
         form->Form_Load();
         form->setSpreadsheetWindow(window.get());
@@ -144,13 +134,6 @@ struct FileSession
     }
 
     spreadsheet::Worksheet *items() const { return book->Worksheets(1); }
-    // The cell as the file on disk holds it.
-    Value onDisk(int sheet, const QString &address) const
-    {
-        auto back = spreadsheet::Workbook::open(path, kPassword);
-        return back ? back.value()->Worksheets(sheet)->Range(address).Value()
-                    : Value::error(QStringLiteral("#FILE"));
-    }
     // An unsaved change: item 3000 added in row 4.
     void addUnsavedItem()
     {

@@ -2,7 +2,6 @@
 // posting through the main window brings every formula up to date in the spreadsheet window,
 // in `makhzan-tool export` and in the saved file, where LibreOffice computes the same values.
 #include "FormSession.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
@@ -11,10 +10,12 @@
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 
+#include "tests/support/TestProcess.h"
+#include "tests/support/UserInput.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -94,26 +95,28 @@ void Form2FormulaTest::postingUpdatesFormulas()
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
     QVERIFY(s.book()->saveAs(saved, {}).ok());
-    QProcess tool;
-    tool.start(QStringLiteral(MAKHZAN_TOOL),
-               {QStringLiteral("export"), saved, QStringLiteral("--sheet"), QStringLiteral("1")});
-    QVERIFY(tool.waitForFinished(60000));
-    QCOMPARE(tool.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    TestProcess::Options quick;
+    quick.timeoutMs = 60'000;
+    const TestProcess::Run tool = TestProcess::run(
+        QStringLiteral(MAKHZAN_TOOL),
+        {QStringLiteral("export"), saved, QStringLiteral("--sheet"), QStringLiteral("1")}, quick);
+    QCOMPARE(tool.exitCode, 0);
+    const QStringList lines = tool.out.split(u'\n');
     QVERIFY(lines.size() > 8);
     const QStringList fields = lines[row - 1].split(u',');
     QCOMPARE(fields.mid(7, 3) + fields.mid(11, 1), itemFigures);
     QCOMPARE(lines[7].split(u',').mid(7, 3), totals);
 
     // readers that do not compute see the values LibreOffice computes from the saved file
-    QProcess peer;
-    peer.start(QStringLiteral(MAKHZAN_PYTHON),
-               {QStringLiteral(MAKHZAN_RECALC_DATA "/recalc_peer_check.py"), saved});
-    QVERIFY(peer.waitForFinished(300000));
-    const QByteArray report = peer.readAllStandardOutput() + peer.readAllStandardError();
-    if (peer.exitCode() == 77)
+    TestProcess::Options slow;
+    slow.timeoutMs = 300'000;
+    const TestProcess::Run peer = TestProcess::run(
+        QStringLiteral(MAKHZAN_PYTHON),
+        {QStringLiteral(MAKHZAN_RECALC_DATA "/recalc_peer_check.py"), saved}, slow);
+    const QByteArray report = (peer.out + peer.errors).toUtf8();
+    if (peer.exitCode == 77)
         QSKIP(report.constData());
-    QVERIFY2(peer.exitCode() == 0, report.constData());
+    QVERIFY2(peer.exitCode == 0, report.constData());
 }
 
 namespace {
@@ -121,18 +124,21 @@ namespace {
 // The movements sheet of a workbook as openpyxl reads it: one line a row, cells tab-separated.
 QStringList movementsByOpenpyxl(const QString &path)
 {
-    QProcess reader;
-    reader.start(QStringLiteral(MAKHZAN_PYTHON),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, openpyxl\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1])."
-                                 "worksheets[1]\n"
-                                 "for row in ws.iter_rows(values_only=True):\n"
-                                 "    print('\\t'.join(str(v) for v in row))"),
-                  path});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        return {QString::fromUtf8(reader.readAllStandardError())};
-    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    TestProcess::Options options;
+    options.timeoutMs = 60'000;
+    const TestProcess::Run reader =
+        TestProcess::run(QStringLiteral(MAKHZAN_PYTHON),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import sys, openpyxl\n"
+                                         "ws = openpyxl.load_workbook(sys.argv[1])."
+                                         "worksheets[1]\n"
+                                         "for row in ws.iter_rows(values_only=True):\n"
+                                         "    print('\\t'.join(str(v) for v in row))"),
+                          path},
+                         options);
+    if (reader.exitCode != 0)
+        return {reader.errors};
+    return reader.out.split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace

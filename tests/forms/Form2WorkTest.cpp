@@ -1,7 +1,6 @@
 // The main window at work over a workbook in memory: the load, choosing an item by typing and by
 // picking, the item figures, posting a movement, and pastes longer than a cell holds.
 #include "FormSession.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
@@ -10,6 +9,8 @@
 #include "spreadsheet/model/CellAddress.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "workbook/StockError.h"
+
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CellEntry.h"
-#include "MessageRecorder.h"
 #include "spreadsheet/book/Application.h"
-#include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/model/CellObserver.h"
+#include "spreadsheet/book/Workbook.h"
+
+#include "tests/support/MessageRecorder.h"
 
 #include <QStringList>
 #include <memory>

@@ -3,11 +3,12 @@
 // Arabic, and the main window's code box opens the card of its code from its context menu.
 #include "forms/ReportWindow.h"
 #include "FormSession.h"
-#include "UserInput.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
 #include "spreadsheet/book/Workbook.h"
+
+#include "tests/support/UserInput.h"
 
 #include <QAbstractAxis>
 #include <QApplication>

@@ -1,6 +1,8 @@
 #include "spreadsheet/formula/Criterion.h"
 #include "TableValues.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -78,7 +80,11 @@ const CriterionCase kCases[] = {
     {t("و*"), t("وارد"), true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Criterion, Criteria, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Criterion, Criteria, testing::ValuesIn(kCases),
+                         CaseName::by([](const CriterionCase &c) {
+                             return CaseName::label(c.criterion) + QStringLiteral(" against ") +
+                                    CaseName::label(c.cell);
+                         }));
 
 // The indexes of the conditional sums trust that an equality criterion matches exactly the cells
 // filed under its key: every criterion against every cell of the table.

@@ -3,6 +3,8 @@
 #include "spreadsheet/formula/FormulaParser.h"
 #include "spreadsheet/model/CellAddress.h"
 
+#include "tests/support/CaseName.h"
+
 #include <QHash>
 #include <array>
 #include <gtest/gtest.h>
@@ -125,6 +127,11 @@ void PrintTo(const EvalCase &c, std::ostream *os)
     *os << c.formula;
 }
 
+QString evalFormula(const EvalCase &c)
+{
+    return QString::fromUtf8(c.formula);
+}
+
 class Evaluation : public testing::TestWithParam<EvalCase>
 {
 };
@@ -188,7 +195,8 @@ const EvalCase kOperators[] = {
     {"A1:'الحركة'!A2", e("#VALUE!")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Operators, Evaluation, testing::ValuesIn(kOperators));
+INSTANTIATE_TEST_SUITE_P(Operators, Evaluation, testing::ValuesIn(kOperators),
+                         CaseName::by(evalFormula));
 
 const EvalCase kAggregates[] = {
     {"SUM(A1:A7)", n(6)},
@@ -242,7 +250,8 @@ const EvalCase kAggregates[] = {
     {"AVERAGEIF(B1:B7,\"none\",C1:C7)", e("#DIV/0!")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Aggregates, Evaluation, testing::ValuesIn(kAggregates));
+INSTANTIATE_TEST_SUITE_P(Aggregates, Evaluation, testing::ValuesIn(kAggregates),
+                         CaseName::by(evalFormula));
 
 const EvalCase kLogic[] = {
     {"IF(A1>0,\"pos\",\"neg\")", t("pos")},
@@ -269,7 +278,7 @@ const EvalCase kLogic[] = {
     {"NA()", e("#N/A")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Logic, Evaluation, testing::ValuesIn(kLogic));
+INSTANTIATE_TEST_SUITE_P(Logic, Evaluation, testing::ValuesIn(kLogic), CaseName::by(evalFormula));
 
 const EvalCase kMath[] = {
     {"ROUND(2.675,2)", n(2.68)},   {"ROUND(-2.5,0)", n(-3)},
@@ -281,7 +290,7 @@ const EvalCase kMath[] = {
     {"MOD(1,0)", e("#DIV/0!")},    {"ROUND(\"x\",1)", e("#VALUE!")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Math, Evaluation, testing::ValuesIn(kMath));
+INSTANTIATE_TEST_SUITE_P(Math, Evaluation, testing::ValuesIn(kMath), CaseName::by(evalFormula));
 
 const EvalCase kText[] = {
     {"LEN(\"abc\")", n(3)},
@@ -302,7 +311,7 @@ const EvalCase kText[] = {
     {"CONCAT(D1,1)", e("#N/A")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Text, Evaluation, testing::ValuesIn(kText));
+INSTANTIATE_TEST_SUITE_P(Text, Evaluation, testing::ValuesIn(kText), CaseName::by(evalFormula));
 
 const EvalCase kLookup[] = {
     {"VLOOKUP(\"BANANA\",B1:C7,2,FALSE)", n(20)},
@@ -327,7 +336,7 @@ const EvalCase kLookup[] = {
     {"INDEX(C1:C7,9)", e("#REF!")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lookup, Evaluation, testing::ValuesIn(kLookup));
+INSTANTIATE_TEST_SUITE_P(Lookup, Evaluation, testing::ValuesIn(kLookup), CaseName::by(evalFormula));
 
 const EvalCase kDates[] = {
     {"DATE(2024,1,15)", n(45306)},
@@ -350,7 +359,7 @@ const EvalCase kDates[] = {
     {"NOW()", n(45306.5)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dates, Evaluation, testing::ValuesIn(kDates));
+INSTANTIATE_TEST_SUITE_P(Dates, Evaluation, testing::ValuesIn(kDates), CaseName::by(evalFormula));
 
 // A block read as one value takes the cell in the formula's own row or column.
 TEST(Evaluation, ImplicitIntersection)

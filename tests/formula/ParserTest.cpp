@@ -1,6 +1,8 @@
 #include "spreadsheet/formula/FormulaParser.h"
 #include "spreadsheet/formula/FormulaPrinter.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -133,7 +135,10 @@ const ParseCase kValid[] = {
     {"TRUE()", nullptr, "(TRUE)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Parser, ValidFormulas, testing::ValuesIn(kValid));
+INSTANTIATE_TEST_SUITE_P(Parser, ValidFormulas, testing::ValuesIn(kValid),
+                         CaseName::by([](const ParseCase &c) {
+                             return QString::fromUtf8(c.text);
+                         }));
 
 class InvalidFormulas : public testing::TestWithParam<const char *>
 {
@@ -153,7 +158,10 @@ const char *const kInvalid[] = {
     "A1:", "@A1",   "{1,2}", "1;2", "((1)",    "IF(1,2", "'My'!ZZZZ1",
 };
 
-INSTANTIATE_TEST_SUITE_P(Parser, InvalidFormulas, testing::ValuesIn(kInvalid));
+INSTANTIATE_TEST_SUITE_P(Parser, InvalidFormulas, testing::ValuesIn(kInvalid),
+                         CaseName::by([](const char *text) {
+                             return CaseName::spelled(QString::fromUtf8(text));
+                         }));
 
 TEST(Parser, DeepNestingRefused)
 {

@@ -4,8 +4,10 @@
 #include "spreadsheet/formula/RowReferences.h"
 #include "spreadsheet/model/Worksheet.h"
 
+#include "tests/support/CaseName.h"
+#include "tests/support/TestProcess.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,7 +70,16 @@ const FollowCase kFollow[] = {
     {"SUM(A2:A1048576)", true, 4, 3, "SUM(#REF!)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, FollowRows, testing::ValuesIn(kFollow));
+INSTANTIATE_TEST_SUITE_P(Rows, FollowRows, testing::ValuesIn(kFollow),
+                         CaseName::by([](const FollowCase &c) {
+                             return QStringLiteral("%1 %2 %3 at %4")
+                                        .arg(QString::fromUtf8(c.text),
+                                             c.delta < 0 ? QStringLiteral("removing")
+                                                         : QStringLiteral("inserting"))
+                                        .arg(std::abs(c.delta))
+                                        .arg(c.first) +
+                                    (c.onS ? QString() : QStringLiteral(" elsewhere"));
+                         }));
 
 QString formulasOf(const Worksheet &sheet, int column, int rows)
 {
@@ -133,13 +144,14 @@ TEST_P(RowsLikeLibreOffice, SameWorkbook)
     const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
     ASSERT_TRUE(book.value()->saveAs(ours, {}).ok());
 
-    QProcess peer;
-    peer.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(MAKHZAN_ROWS_DATA "/compare_rows.py"), ours,
-                QStringLiteral(MAKHZAN_ROWS_DATA "/rows-%1.xlsx").arg(QLatin1String(c.name))});
-    ASSERT_TRUE(peer.waitForFinished(60000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString()
-                                  << peer.readAllStandardError().toStdString();
+    TestProcess::Options options;
+    options.timeoutMs = 60'000;
+    const TestProcess::Run peer = TestProcess::run(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(MAKHZAN_ROWS_DATA "/compare_rows.py"), ours,
+         QStringLiteral(MAKHZAN_ROWS_DATA "/rows-%1.xlsx").arg(QLatin1String(c.name))},
+        options);
+    EXPECT_EQ(peer.exitCode, 0) << peer.out.toStdString() << peer.errors.toStdString();
 }
 
 const PeerCase kPeers[] = {

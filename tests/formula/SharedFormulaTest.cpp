@@ -1,5 +1,7 @@
 #include "spreadsheet/formula/SharedFormula.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -47,7 +49,12 @@ const ShiftCase kShifts[] = {
     {"_xlfn.CONCAT(A2,B2)", "C2", "C4", "_xlfn.CONCAT(A4,B4)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shared, SharedFormulas, testing::ValuesIn(kShifts));
+INSTANTIATE_TEST_SUITE_P(Shared, SharedFormulas, testing::ValuesIn(kShifts),
+                         CaseName::by([](const ShiftCase &c) {
+                             return QStringLiteral("%1 from %2 to %3")
+                                 .arg(QString::fromUtf8(c.anchorText), QLatin1String(c.anchor),
+                                      QLatin1String(c.cell));
+                         }));
 
 TEST(Shared, BadAnchorFormulaRefused)
 {

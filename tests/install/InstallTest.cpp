@@ -2,11 +2,11 @@
 // the installed program started headless with a fresh home, as a new user starts it.
 #include "spreadsheet/book/Workbook.h"
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -16,7 +16,7 @@ namespace {
 
 const QString Password = QStringLiteral("كلمة المتجر");
 
-using ProgramRun = TestFiles::Run;
+using ProgramRun = TestProcess::Run;
 
 class Installed : public testing::Test
 {
@@ -24,16 +24,17 @@ protected:
     static void SetUpTestSuite()
     {
         s_stage = new QTemporaryDir;
-        QProcess install;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DESTDIR"), s_stage->path());
-        install.setProcessEnvironment(env);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(MAKHZAN_BUILD_DIR),
-                       QStringLiteral("--prefix"), QStringLiteral("/usr")});
-        s_installed = install.waitForFinished(300'000) && install.exitCode() == 0;
-        s_installLog = new QString(QString::fromUtf8(install.readAll()));
+        TestProcess::Options options;
+        options.environment.insert(QStringLiteral("DESTDIR"), s_stage->path());
+        options.errors = TestProcess::Errors::Merged;
+        options.timeoutMs = 300'000;
+        const ProgramRun install =
+            TestProcess::run(QStringLiteral(CMAKE_COMMAND),
+                             {QStringLiteral("--install"), QStringLiteral(MAKHZAN_BUILD_DIR),
+                              QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                             options);
+        s_installed = install.exitCode == 0;
+        s_installLog = new QString(install.out + install.errors);
     }
     static void TearDownTestSuite()
     {
@@ -67,10 +68,10 @@ protected:
 
     ProgramRun run(const QString &program, const QStringList &arguments) const
     {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.setWorkingDirectory(m_home.path());
-        return TestFiles::run(p, installed(program), arguments);
+        TestProcess::Options options;
+        options.environment = m_env;
+        options.folder = m_home.path();
+        return TestProcess::run(installed(program), arguments, options);
     }
 
     static QTemporaryDir *s_stage;

@@ -1,13 +1,13 @@
 #include "spreadsheet/io/AtomicFile.h"
-#include "FailingDevice.h"
+
+#include "tests/support/FailingDevice.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include "tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 

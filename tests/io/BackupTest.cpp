@@ -1,15 +1,16 @@
 // The backups a save keeps: which ones stay as the days go by, with a clock the test sets, and
 // a backup that cannot be made stopping the save with the workbook as it was.
-#include "FailingDevice.h"
 #include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/io/BackupFolder.h"
 #include "spreadsheet/model/Worksheet.h"
+
+#include "tests/support/FailingDevice.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,12 @@
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 
+#include "tests/support/TestProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,20 +75,18 @@ protected:
         book.addWorksheet(QStringLiteral("moves"));
         ASSERT_TRUE(book.saveAs(m_path, QStringLiteral("pw")).ok());
 
-        QProcess probe;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        TestProcess::Options options;
+        QProcessEnvironment &env = options.environment;
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CALL_RECORDER));
         env.insert(QStringLiteral("MAKHZAN_CALL_FOLDER"), m_folder);
         env.insert(QStringLiteral("MAKHZAN_CALL_LOG"), m_logDir.filePath(QStringLiteral("calls")));
         // A sanitizer runtime loaded from a shared library would want to come first.
         env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
                                                        QStringLiteral(":verify_asan_link_order=0"));
-        probe.setProcessEnvironment(env);
-        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QStringLiteral(DURABLE_PROBE), {m_path, QStringLiteral("pw"), m_marks});
-        ASSERT_TRUE(probe.waitForFinished(120'000));
-        ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(probe.exitCode(), 0);
+        options.errors = TestProcess::Errors::Forwarded;
+        const TestProcess::Run probe = TestProcess::run(
+            QStringLiteral(DURABLE_PROBE), {m_path, QStringLiteral("pw"), m_marks}, options);
+        ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
         m_calls = readCalls(m_logDir.filePath(QStringLiteral("calls")));
         ASSERT_FALSE(m_calls.empty()) << "the recorder saw nothing: was it preloaded?";
     }

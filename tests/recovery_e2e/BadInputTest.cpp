@@ -9,6 +9,8 @@
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/book/Workbook.h"
 
+#include "tests/support/TestProcess.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -16,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -341,16 +342,13 @@ void BadInputTest::boxes()
 
     // Another program's reader.
     const QString key = QStringLiteral("%1:%2").arg(cell.sheet).arg(QLatin1String(cell.address));
-    QProcess python;
-    python.start(QStringLiteral(MAKHZAN_PYTHON),
-                 {QStringLiteral(READ_CELLS), ShopFolder::workbookPath(dir.path()),
-                  ShopFolder::password(dir.path()), key});
-    QVERIFY(python.waitForFinished(120'000));
-    const QByteArray errors = python.readAllStandardError();
-    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
-             errors.constData());
+    const TestProcess::Run python =
+        TestProcess::run(QStringLiteral(MAKHZAN_PYTHON),
+                         {QStringLiteral(READ_CELLS), ShopFolder::workbookPath(dir.path()),
+                          ShopFolder::password(dir.path()), key});
+    QVERIFY2(python.exitCode == 0, qPrintable(python.errors));
     const QJsonObject read =
-        QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(key).toObject();
+        QJsonDocument::fromJson(python.out.toUtf8()).object().value(key).toObject();
     if (stored.isNumber()) {
         QCOMPARE(read.value(QStringLiteral("type")).toString(), QStringLiteral("number"));
         QCOMPARE(read.value(QStringLiteral("value")).toDouble(), stored.asNumber());

@@ -1,7 +1,6 @@
 #include "ShopDriver.h"
 
 #include "ScriptedMovement.h"
-#include "UserInput.h"
 #include "forms/DropDownCombo.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
@@ -9,6 +8,8 @@
 #include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/StockSession.h"
+
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
 #include <QPushButton>

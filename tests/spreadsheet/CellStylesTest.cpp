@@ -2,6 +2,8 @@
 // resolved; every expected value is written by hand from the XML below.
 #include "spreadsheet/format/CellStyles.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using spreadsheet::CellStyles;
@@ -148,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Shades, CellStylesTint,
                          testing::Values(TintCase{0xFF4F81BD, 0.3999755851924192, 0xFF95B3D7},
                                          TintCase{0xFF4F81BD, -0.249977111117893, 0xFF376092},
                                          TintCase{0xFF000000, 0.5, 0xFF808080},
-                                         TintCase{0xFFFFFFFF, -0.5, 0xFF808080}));
+                                         TintCase{0xFFFFFFFF, -0.5, 0xFF808080}),
+                         CaseName::by([](const TintCase &c) {
+                             return QStringLiteral("%1 by %2")
+                                 .arg(QString::number(c.colour, 16).toUpper(),
+                                      QString::number(c.tint, 'f', 2));
+                         }));
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SumCase{Value::text(QStringLiteral("<5")), 3},
                     SumCase{Value::text(QStringLiteral("A*")), 4},
                     SumCase{Value::text(QStringLiteral("A")), 0}, SumCase{Value(), 0},
-                    SumCase{Value::number(9999), 0}));
+                    SumCase{Value::number(9999), 0}),
+    CaseName::by([](const SumCase &c) { return CaseName::label(c.criterion); }));
 
 TEST_F(Functions, SumIfTakesTheCriterionCellAndAnErrorInAMatchedRowFails)
 {

@@ -4,6 +4,8 @@
 #include "spreadsheet/format/NumberFormat.h"
 #include "spreadsheet/format/NumberFormats.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using spreadsheet::NumberFormat;
@@ -19,6 +21,12 @@ struct FormatCase
     const char16_t *shown;
     System system = System::From1900;
 };
+
+// A case named by its code and number.
+QString formatCase(const FormatCase &c)
+{
+    return QString::fromUtf16(c.code) + QStringLiteral(" of ") + CaseName::label(c.number);
+}
 
 class NumberFormatText : public testing::TestWithParam<FormatCase>
 {
@@ -37,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(General, NumberFormatText,
                                          FormatCase{u"General", -1234.5, u"-1234.5"},
                                          FormatCase{u"", 7, u"7"}, FormatCase{u"@", 42, u"42"},
                                          FormatCase{u"\"Qty: \"General", 5, u"Qty: 5"},
-                                         FormatCase{u"# ?/?", 1.5, u"1.5"}));
+                                         FormatCase{u"# ?/?", 1.5, u"1.5"}),
+                         CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Decimals, NumberFormatText,
@@ -49,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{u"#.00", 0.5, u".50"}, FormatCase{u"00000", 42, u"00042"},
                     FormatCase{u"???.??", 1.5, u"  1.5 "},
                     FormatCase{u"000-000", 12345, u"012-345"},
-                    FormatCase{u"0.00", 1e20, u"100000000000000000000.00"}));
+                    FormatCase{u"0.00", 1e20, u"100000000000000000000.00"}),
+    CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(Thousands, NumberFormatText,
                          testing::Values(FormatCase{u"#,##0", 1234567.4, u"1,234,567"},
@@ -58,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Thousands, NumberFormatText,
                                          FormatCase{u"#,##0", 0, u"0"},
                                          FormatCase{u"#,##0", -1234, u"-1,234"},
                                          FormatCase{u"#,##0,", 1234567, u"1,235"},
-                                         FormatCase{u"0.0,,\"M\"", 2500000, u"2.5M"}));
+                                         FormatCase{u"0.0,,\"M\"", 2500000, u"2.5M"}),
+                         CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(Percent, NumberFormatText,
                          testing::Values(FormatCase{u"0%", 0.25, u"25%"},
                                          FormatCase{u"0.00%", 0.07, u"7.00%"},
-                                         FormatCase{u"0%", -0.125, u"-13%"}));
+                                         FormatCase{u"0%", -0.125, u"-13%"}),
+                         CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, NumberFormatText,
@@ -72,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{u"0;(0);\"zero\"", 0, u"zero"},
                     FormatCase{u"0;(0);\"zero\"", -3, u"(3)"}, FormatCase{u"0;(0)", 0, u"0"},
                     FormatCase{u"0;;", -3, u""}, FormatCase{u"0.0;-0.0;0;\"text: \"@", 5, u"5.0"},
-                    FormatCase{u"[Blue][>=100]0;[Red]0", 150, u"150"}));
+                    FormatCase{u"[Blue][>=100]0;[Red]0", 150, u"150"}),
+    CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Literals, NumberFormatText,
@@ -81,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{u"#,##0_);(#,##0)", 5, u"5 "}, FormatCase{u"* #,##0", 5, u"5"},
                     FormatCase{u"0\" ;semi\"", 1, u"1 ;semi"},
                     FormatCase{u"\"\u0642\u0637\u0639\u0629 \"0", 3,
-                               u"\u0642\u0637\u0639\u0629 3"}));
+                               u"\u0642\u0637\u0639\u0629 3"}),
+    CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(Scientific, NumberFormatText,
                          testing::Values(FormatCase{u"0.00E+00", 12345, u"1.23E+04"},
@@ -90,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Scientific, NumberFormatText,
                                          FormatCase{u"0.00E+00", 99999, u"1.00E+05"},
                                          FormatCase{u"0.00E-00", 12345, u"1.23E04"},
                                          FormatCase{u"##0.0E+0", 12345, u"12.3E+3"},
-                                         FormatCase{u"##0.0E+0", 0.000123, u"123.0E-6"}));
+                                         FormatCase{u"##0.0E+0", 0.000123, u"123.0E-6"}),
+                         CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Dates1900, NumberFormatText,
@@ -108,14 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"yyyy-mm-dd", 46023.75, u"2026-01-01"},
         FormatCase{u"yyyy-mm-dd h:mm:ss", 46023.99999999, u"2026-01-02T00:00:00"},
         FormatCase{u"yyyy-mm-dd", 2958465, u"9999-12-31"},
-        FormatCase{u"yyyy-mm-dd", 2958466, u"2958466"}, FormatCase{u"dd/mm/yyyy", -1, u"-1"}));
+        FormatCase{u"yyyy-mm-dd", 2958466, u"2958466"}, FormatCase{u"dd/mm/yyyy", -1, u"-1"}),
+    CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Dates1904, NumberFormatText,
     testing::Values(FormatCase{u"yyyy-mm-dd", 0, u"1904-01-01", System::From1904},
                     FormatCase{u"yyyy-mm-dd", 44561, u"2026-01-01", System::From1904},
                     FormatCase{u"m/d/yy h:mm", 44561.25, u"2026-01-01T06:00:00", System::From1904},
-                    FormatCase{u"h:mm", 0.5, u"12:00:00", System::From1904}));
+                    FormatCase{u"h:mm", 0.5, u"12:00:00", System::From1904}),
+    CaseName::by(formatCase));
 
 // What the grid shows: dates and times laid out as the code says.
 class NumberFormatDisplay : public testing::TestWithParam<FormatCase>
@@ -133,7 +150,8 @@ TEST_P(NumberFormatDisplay, LaysOutTheCode)
 INSTANTIATE_TEST_SUITE_P(Numbers, NumberFormatDisplay,
                          testing::Values(FormatCase{u"#,##0.00", 1234.565, u"1,234.57"},
                                          FormatCase{u"0.0%", 0.125, u"12.5%"},
-                                         FormatCase{u"General", 0.1 + 0.2, u"0.3"}));
+                                         FormatCase{u"General", 0.1 + 0.2, u"0.3"}),
+                         CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, NumberFormatDisplay,
@@ -146,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"yyyy-mm-dd ddd", 1, u"1900-01-01 Sun"},
         FormatCase{u"yyyy-mm-dd", 60, u"1900-02-29"}, FormatCase{u"yyyy-mm-dd", 61, u"1900-03-01"},
         FormatCase{u"d/m/yyyy ddd", 0, u"1/1/1904 Fri", System::From1904},
-        FormatCase{u"yyyy-mm-dd", 2958466, u"2958466"}, FormatCase{u"dd/mm/yyyy", -1, u"-1"}));
+        FormatCase{u"yyyy-mm-dd", 2958466, u"2958466"}, FormatCase{u"dd/mm/yyyy", -1, u"-1"}),
+    CaseName::by(formatCase));
 
 INSTANTIATE_TEST_SUITE_P(
     Times, NumberFormatDisplay,
@@ -156,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"h:mm AM/PM", 0, u"12:00 AM"}, FormatCase{u"h:mm AM/PM", 0.5, u"12:00 PM"},
         FormatCase{u"h:mm a/p", 0.25, u"6:00 a"}, FormatCase{u"[h]:mm:ss", 1.5, u"36:00:00"},
         FormatCase{u"[mm]:ss", 0.5, u"720:00"}, FormatCase{u"mm:ss.0", 0.00125, u"01:48.0"},
-        FormatCase{u"yyyy-mm-dd hh:mm:ss", 46023.99999999, u"2026-01-02 00:00:00"}));
+        FormatCase{u"yyyy-mm-dd hh:mm:ss", 46023.99999999, u"2026-01-02 00:00:00"}),
+    CaseName::by(formatCase));
 
 struct ColourCase
 {
@@ -180,7 +200,11 @@ INSTANTIATE_TEST_SUITE_P(Sections, NumberFormatColour,
                                          ColourCase{u"#,##0.00;[Red]-#,##0.00", 5, 0},
                                          ColourCase{u"[Blue]0", 5, 0xFF0000FF},
                                          ColourCase{u"[GREEN]0;0", -1, 0},
-                                         ColourCase{u"General", 5, 0}));
+                                         ColourCase{u"General", 5, 0}),
+                         CaseName::by([](const ColourCase &c) {
+                             return QString::fromUtf16(c.code) + QStringLiteral(" of ") +
+                                    CaseName::label(c.number);
+                         }));
 
 struct StylesCase
 {

@@ -1,6 +1,8 @@
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/book/Workbook.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using namespace spreadsheet;
@@ -39,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"XFE1", false, {}}, AddressCase{"a0", false, {}},
                     AddressCase{"a1048577", false, {}}, AddressCase{"", false, {}},
                     AddressCase{"1a", false, {}}, AddressCase{"a1:", false, {}},
-                    AddressCase{"a 1", false, {}}, AddressCase{"ب2", false, {}}));
+                    AddressCase{"a 1", false, {}}, AddressCase{"ب2", false, {}}),
+    CaseName::by([](const AddressCase &c) {
+        return CaseName::spelled(QString::fromUtf8(c.address));
+    }));
 
 class SheetTest : public testing::Test
 {
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"far down", {2, 500000}, 1048576, 500000},
                     EndCase{"filled last row from below it", {1048575}, 1048576, 1048575},
                     EndCase{"from a filled cell in a block", {5, 6, 7, 8}, 8, 5},
-                    EndCase{"from a filled cell above a gap", {2, 8}, 8, 2}));
+                    EndCase{"from a filled cell above a gap", {2, 8}, 8, 2}),
+    CaseName::by([](const EndCase &c) { return QString::fromLatin1(c.name); }));
 
 TEST_F(SheetTest, WalksRangeTopToBottom)
 {
@@ -171,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         SheetReferenceCase{u"Sheet1!$A:$F,Sheet1!$H:$H", nullptr},
         SheetReferenceCase{u"SUM(Sheet1!A:A)", nullptr},
         SheetReferenceCase{u"'unclosed!A1", nullptr}, SheetReferenceCase{u"Sheet1!A0", nullptr},
-        SheetReferenceCase{u"Sheet1!XFE1", nullptr}, SheetReferenceCase{u"''!A1", nullptr}));
+        SheetReferenceCase{u"Sheet1!XFE1", nullptr}, SheetReferenceCase{u"''!A1", nullptr}),
+    CaseName::by([](const SheetReferenceCase &c) { return QString::fromUtf16(c.formula); }));
 
 // Sheets are found under their current names, without regard to case; the names the workbook
 // defines are written with the sheet's name at the save and read back by a reader.

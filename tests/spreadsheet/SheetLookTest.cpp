@@ -3,6 +3,8 @@
 // by hand from the XML below.
 #include "spreadsheet/format/SheetLook.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 using spreadsheet::RangeRef;
@@ -101,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Cells, SheetLookEmptyCells,
                          testing::Values(EmptyCellCase{6, 1, 4}, EmptyCellCase{6, 9, 4},
                                          EmptyCellCase{7, 9, 7}, EmptyCellCase{7, 1, 0},
                                          EmptyCellCase{100, 8, 7}, EmptyCellCase{100, 16384, 7},
-                                         EmptyCellCase{100, 7, 0}));
+                                         EmptyCellCase{100, 7, 0}),
+                         CaseName::by([](const EmptyCellCase &c) {
+                             return QStringLiteral("row %1 column %2").arg(c.row).arg(c.column);
+                         }));
 
 struct PlainCase
 {
@@ -163,10 +168,13 @@ TEST_P(SheetLookPixels, ConvertsCharactersToPixels)
 
 // The widths a spreadsheet program writes for columns of 64, 100 and 145 pixels in Calibri 11
 // (digits 7 pixels wide), and in a font with 8-pixel digits.
-INSTANTIATE_TEST_SUITE_P(Widths, SheetLookPixels,
-                         testing::Values(PixelCase{9.140625, 7, 64}, PixelCase{14.2890625, 7, 100},
-                                         PixelCase{20.7109375, 7, 145}, PixelCase{0, 7, 0},
-                                         PixelCase{9.140625, 8, 73}));
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SheetLookPixels,
+    testing::Values(PixelCase{9.140625, 7, 64}, PixelCase{14.2890625, 7, 100},
+                    PixelCase{20.7109375, 7, 145}, PixelCase{0, 7, 0}, PixelCase{9.140625, 8, 73}),
+    CaseName::by([](const PixelCase &c) {
+        return QStringLiteral("width %1 digit %2").arg(CaseName::label(c.width)).arg(c.digit);
+    }));
 
 TEST(SheetLookPixels, DefaultWidthFromTheBaseWidth)
 {

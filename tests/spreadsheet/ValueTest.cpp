@@ -1,6 +1,8 @@
 #include "spreadsheet/model/Value.h"
 #include "spreadsheet/base/Error.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{u"- 5", Kind::Text, 0}, TypedCase{u"0x10", Kind::Text, 0},
                     TypedCase{u"\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669\u0660\u0661"
                               u"\u0662\u0663\u0664\u0665\u0666",
-                              Kind::Text, 0}));
+                              Kind::Text, 0}),
+    CaseName::by([](const TypedCase &c) {
+        return CaseName::spelled(QString::fromUtf16(c.typed));
+    }));
 
 struct ConversionCase
 {
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{123456789012345678.0, "1.23456789012346E+17"},
                     ConversionCase{-0.0, "0"}, ConversionCase{0, "0"}, ConversionCase{100, "100"},
                     ConversionCase{2.5e15, "2.5E+15"}, ConversionCase{-1234.5678, "-1234.5678"},
-                    ConversionCase{1.0 / 3, "0.333333333333333"}, ConversionCase{1e308, "1E+308"}));
+                    ConversionCase{1.0 / 3, "0.333333333333333"}, ConversionCase{1e308, "1E+308"}),
+    CaseName::by([](const ConversionCase &c) { return CaseName::label(c.number); }));
 
 TEST(ValueText, KindsConvertOrThrow)
 {
@@ -141,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{txt(u"?"), txt(u"?"), true}, MatchCase{Value(), Value(), false},
         MatchCase{Value(), txt(u""), false}, MatchCase{Value(), num(0), false},
         MatchCase{Value::error(QStringLiteral("#N/A")), Value::error(QStringLiteral("#N/A")),
-                  false}));
+                  false}),
+    CaseName::by([](const MatchCase &c) {
+        return CaseName::label(c.a) + QStringLiteral(" with ") + CaseName::label(c.b);
+    }));
 
 } // namespace

@@ -6,14 +6,14 @@
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,16 +24,14 @@ namespace {
 
 const QString Password = QStringLiteral("كلمة المتجر");
 
-using ToolRun = TestFiles::Run;
+using ToolRun = TestProcess::Run;
 using TestFiles::contents;
 
 ToolRun run(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), Password);
-    p.setProcessEnvironment(env);
-    return TestFiles::run(p, program, arguments);
+    TestProcess::Options options;
+    options.environment.insert(QStringLiteral("MAKHZAN_PASSWORD"), Password);
+    return TestProcess::run(program, arguments, options);
 }
 
 ToolRun tool(const QStringList &arguments)

@@ -1,7 +1,7 @@
 // makhzan-tool check names the worksheets that hold the two tables and how it found them, on
 // workbooks that LibreOffice and openpyxl saved.
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tests/support/TestProcess.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,15 +18,14 @@ class CheckTables : public testing::TestWithParam<CheckCase>
 
 TEST_P(CheckTables, SaysWhereTheTablesAre)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("58402638514"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MAKHZAN_TOOL),
-            {QStringLiteral("check"), QStringLiteral(MAKHZAN_CORPUS "/") + GetParam().file});
-    ASSERT_TRUE(p.waitForFinished(60'000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    TestProcess::Options options;
+    options.environment.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("58402638514"));
+    options.timeoutMs = 60'000;
+    const TestProcess::Run p = TestProcess::run(
+        QStringLiteral(MAKHZAN_TOOL),
+        {QStringLiteral("check"), QStringLiteral(MAKHZAN_CORPUS "/") + GetParam().file}, options);
+    EXPECT_EQ(p.exitCode, 0) << p.errors.toStdString();
+    const QString out = p.out;
     EXPECT_TRUE(out.contains(QString::fromUtf8(GetParam().line))) << out.toStdString();
 }
 

@@ -1,8 +1,8 @@
 // makhzan-tool export prints numbers as their cells show them. openpyxl writes the workbooks and,
 // reading them back, the CSV expected of each (make_export_workbooks.py).
+#include "tests/support/TestProcess.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ public:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        QProcess python;
-        python.setProcessChannelMode(QProcess::MergedChannels);
-        python.start(QStringLiteral(MAKHZAN_PYTHON),
-                     {QStringLiteral(MAKHZAN_EXPORT_SCRIPT), s_dir->path()});
-        s_made = python.waitForFinished(120'000) && python.exitStatus() == QProcess::NormalExit &&
-                 python.exitCode() == 0;
-        s_scriptOutput = python.readAll().toStdString();
+        TestProcess::Options options;
+        options.errors = TestProcess::Errors::Merged;
+        const TestProcess::Run python =
+            TestProcess::run(QStringLiteral(MAKHZAN_PYTHON),
+                             {QStringLiteral(MAKHZAN_EXPORT_SCRIPT), s_dir->path()}, options);
+        s_made = python.exitCode == 0;
+        s_scriptOutput = (python.out + python.errors).toStdString();
     }
     static void TearDownTestSuite()
     {
@@ -41,15 +41,15 @@ TEST_P(ExportFormats, PrintsWhatTheCellsShow)
     QFile expected(s_dir->filePath(name + QLatin1String(".csv")));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
 
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("unused for a plain file"));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(MAKHZAN_TOOL),
-               {QStringLiteral("export"), s_dir->filePath(name + QLatin1String(".xlsx"))});
-    ASSERT_TRUE(tool.waitForFinished(60'000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), expected.readAll().toStdString());
+    TestProcess::Options options;
+    options.environment.insert(QStringLiteral("MAKHZAN_PASSWORD"),
+                               QStringLiteral("unused for a plain file"));
+    options.timeoutMs = 60'000;
+    const TestProcess::Run tool = TestProcess::run(
+        QStringLiteral(MAKHZAN_TOOL),
+        {QStringLiteral("export"), s_dir->filePath(name + QLatin1String(".xlsx"))}, options);
+    EXPECT_EQ(tool.exitCode, 0) << tool.errors.toStdString();
+    EXPECT_EQ(tool.out.toStdString(), expected.readAll().toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExportFormats,

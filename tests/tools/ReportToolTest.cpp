@@ -1,13 +1,13 @@
 // `makhzan-tool report` on the report fixture (tests/data/reports), as a process: the CSV holds
 // the figures make_reports.py computed on its own, and the PDF, read back by pdftotext, the
 // Arabic title, the shop's header lines and the values in order.
-#include "tests/PdfText.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/TestProcess.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,13 +18,12 @@ const QString kFixture = QStringLiteral(MAKHZAN_REPORTS_DATA "/reports.xlsx");
 
 int runTool(const QStringList &args, QString *err = nullptr)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(MAKHZAN_TOOL), args);
-    if (!tool.waitForFinished(60000))
-        return -1;
+    TestProcess::Options options;
+    options.timeoutMs = 60'000;
+    const TestProcess::Run tool = TestProcess::run(QStringLiteral(MAKHZAN_TOOL), args, options);
     if (err)
-        *err = QString::fromUtf8(tool.readAllStandardError());
-    return tool.exitCode();
+        *err = tool.errors;
+    return tool.exitCode;
 }
 
 QString number(double n)

@@ -5,12 +5,11 @@
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/recovery/WorkbookLock.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestProcess.h"
 
 namespace {
 
@@ -22,17 +21,12 @@ struct ToolExit
 
 ToolExit runTool(const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("old secret"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MAKHZAN_TOOL), arguments);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60'000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    TestProcess::Options options;
+    options.environment.insert(QStringLiteral("MAKHZAN_PASSWORD"), QStringLiteral("old secret"));
+    options.input = input;
+    options.timeoutMs = 60'000;
+    const TestProcess::Run p = TestProcess::run(QStringLiteral(MAKHZAN_TOOL), arguments, options);
+    return {p.exitCode, p.errors};
 }
 
 using TestFiles::contents;

@@ -1,4 +1,4 @@
-#include "MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"

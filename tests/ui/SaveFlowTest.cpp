@@ -1,4 +1,5 @@
-#include "SavePrompts.h"
+#include "tests/support/SavePrompts.h"
+#include "tests/support/WindowOnFile.h"
 
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
@@ -30,39 +31,21 @@ namespace {
 const QString kOld = QStringLiteral("قديم");
 const QString kNew = QStringLiteral("جديد");
 
-// A workbook saved to a file of its own (in a folder of its own, which a test may take away),
-// open in an application, with the window following it.
-struct Setup
+// Two right-to-left sheets, the first holding the old text in A1, in a file of its own with the
+// window following it, shown.
+struct Setup : WindowOnFile
 {
-    QTemporaryDir dir;
-    QString folder;
-    QString path;
-    Application app;
-    Workbook *book = nullptr;
-    std::unique_ptr<SpreadsheetWindow> window;
-
-    Setup()
+    Setup() : WindowOnFile(made(), QStringLiteral("zovil.xlsx")) { app.setVisible(true); }
+    static std::unique_ptr<Workbook> made()
     {
-        folder = dir.filePath(QStringLiteral("data"));
-        QDir().mkpath(folder);
-        path = folder + QStringLiteral("/zovil.xlsx");
         auto made = std::make_unique<Workbook>();
         made->addWorksheet(QStringLiteral("الحركات"))->setRightToLeft(true);
         made->addWorksheet(QStringLiteral("الأصناف"))->setRightToLeft(true);
         made->Worksheets(1)->setValue(1, 1, Value::text(kOld));
-        if (!made->saveAs(path, {}).ok())
-            qFatal("cannot write the test workbook");
-        book = app.Workbooks().add(std::move(made));
-        window = std::make_unique<SpreadsheetWindow>(&app);
-        app.setVisible(true);
+        return made;
     }
     void edit() { book->Worksheets(1)->setValue(1, 1, Value::text(kNew)); }
-    Value onDisk() const
-    {
-        auto back = Workbook::open(path, {});
-        return back ? back.value()->Worksheets(1)->value(1, 1)
-                    : Value::error(QStringLiteral("#FILE"));
-    }
+    Value onDisk() const { return WindowOnFile::onDisk(1, QStringLiteral("A1")); }
 };
 
 } // namespace

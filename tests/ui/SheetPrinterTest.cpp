@@ -6,11 +6,11 @@
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
-#include "tests/PdfText.h"
+
+#include "tests/support/PdfText.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>

@@ -5,6 +5,8 @@
 #include "workbook/StockError.h"
 #include "workbook/StockTables.h"
 
+#include "tests/support/CaseName.h"
+
 #include <functional>
 
 using spreadsheet::ErrorCode;
@@ -36,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LeadingCase{u"1.2.3", 1.2}, LeadingCase{u"\u0661\u0665", 15},
                     LeadingCase{u" 5", 5}, LeadingCase{u"\t-2x", -2},
                     LeadingCase{u"\u0662\u066B\u0665", 2.5}, LeadingCase{u"\u06F3.5 kg", 3.5},
-                    LeadingCase{u"- 5", 0}, LeadingCase{u"+.5", 0.5}, LeadingCase{u"-", 0}));
+                    LeadingCase{u"- 5", 0}, LeadingCase{u"+.5", 0.5}, LeadingCase{u"-", 0}),
+    CaseName::by([](const LeadingCase &c) {
+        return CaseName::spelled(QString::fromUtf16(c.text));
+    }));
 
 // What a cell stores as a number counts as that number in the balance after: one reader serves
 // both.
@@ -67,12 +72,16 @@ TEST_P(BalanceAfter, IsCurrentPlusIncomingMinusOutgoing)
               QString::fromUtf16(c.after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, BalanceAfter,
-                         testing::Values(AfterCase{u"5", u"2", u"6", u"9"},
-                                         AfterCase{u"", u"", u"", u"0"},
-                                         AfterCase{u"12abc", u"", u"", u"12"},
-                                         AfterCase{u"0.1", u"", u"0.2", u"0.3"},
-                                         AfterCase{u"", u"10", u"-2.5", u"-12.5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BalanceAfter,
+    testing::Values(AfterCase{u"5", u"2", u"6", u"9"}, AfterCase{u"", u"", u"", u"0"},
+                    AfterCase{u"12abc", u"", u"", u"12"}, AfterCase{u"0.1", u"", u"0.2", u"0.3"},
+                    AfterCase{u"", u"10", u"-2.5", u"-12.5"}),
+    CaseName::by([](const AfterCase &c) {
+        return QStringLiteral("in %1 out %2 balance %3")
+            .arg(QString::fromUtf16(c.incoming), QString::fromUtf16(c.outgoing),
+                 QString::fromUtf16(c.current));
+    }));
 
 TEST(BalanceAfterOverflow, IsAnError)
 {

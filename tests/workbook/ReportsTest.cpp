@@ -5,6 +5,8 @@
 #include "workbook/MovementDate.h"
 #include "workbook/StockReports.h"
 
+#include "tests/support/CaseName.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,7 +59,13 @@ const DateCase kDates[] = {
     {"", D, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, MovementDates, testing::ValuesIn(kDates));
+INSTANTIATE_TEST_SUITE_P(Forms, MovementDates, testing::ValuesIn(kDates),
+                         CaseName::by([](const DateCase &c) {
+                             return QString::fromUtf8(c.text) +
+                                    (c.order == MovementDate::Order::MonthFirst
+                                         ? QStringLiteral(" month first")
+                                         : QString());
+                         }));
 
 TEST(MovementDates, Serials)
 {

@@ -3,8 +3,9 @@
 
 #include "spreadsheet/model/Worksheet.h"
 
+#include "tests/support/TestProcess.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,14 +16,13 @@ namespace {
 // Runs one of the peer scripts; its output tells what differs.
 void runPeer(const char *script, const QStringList &arguments)
 {
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral(MAKHZAN_PYTHON),
-                 QStringList{QStringLiteral(MAKHZAN_XLSX_PEER "/") + QLatin1String(script)} +
-                     arguments);
-    ASSERT_TRUE(python.waitForFinished(120000)) << script;
-    EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(python.exitCode(), 0) << script << ":\n" << python.readAll().toStdString();
+    TestProcess::Options options;
+    options.errors = TestProcess::Errors::Merged;
+    const TestProcess::Run python = TestProcess::run(
+        QStringLiteral(MAKHZAN_PYTHON),
+        QStringList{QStringLiteral(MAKHZAN_XLSX_PEER "/") + QLatin1String(script)} + arguments,
+        options);
+    EXPECT_EQ(python.exitCode, 0) << script << ":\n" << (python.out + python.errors).toStdString();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -3,11 +3,11 @@
 #include <QMetaType>
 #include <QString>
 
-class DropDownCombo;
 class QAbstractButton;
+class QComboBox;
 class QWidget;
 
-// What a user does to the main window, as key and mouse events.
+// What a user does to a window, as key and mouse events.
 class UserInput
 {
 public:
@@ -24,7 +24,7 @@ public:
     // Chooses an entry from the list: opens it and clicks the entry, or opens it and moves to
     // the entry with the arrow keys and presses Enter, or, on the closed list, steps to the next
     // entry with the down arrow.
-    static bool pick(DropDownCombo *combo, int entry, PickBy by = PickBy::Mouse);
+    static bool pick(QComboBox *combo, int entry, PickBy by = PickBy::Mouse);
     static void press(QAbstractButton *button);
 };
 

@@ -1,9 +1,8 @@
-#include "UserInput.h"
-
-#include "forms/DropDownCombo.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 
 void UserInput::type(QWidget *widget, const QString &text)
@@ -28,7 +27,7 @@ void UserInput::retype(QWidget *widget, const QString &text)
     type(widget, text);
 }
 
-bool UserInput::pick(DropDownCombo *combo, int entry, PickBy by)
+bool UserInput::pick(QComboBox *combo, int entry, PickBy by)
 {
     if (by == PickBy::ArrowOnClosedList) {
         if (combo->currentIndex() + 1 != entry)

@@ -70,6 +70,50 @@ TEST(MovementDates, Serials)
     EXPECT_FALSE(MovementDate::fromSerial(-5));
 }
 
+TEST(MovementDates, SerialsFrom1904)
+{
+    constexpr auto From1904 = MovementDate::DateSystem::From1904;
+    EXPECT_EQ(MovementDate::fromSerial(0, From1904), QDate(1904, 1, 1));
+    EXPECT_EQ(MovementDate::fromSerial(59, From1904), QDate(1904, 2, 29));
+    EXPECT_EQ(MovementDate::fromSerial(44542, From1904), QDate(2025, 12, 13));
+    EXPECT_EQ(MovementDate::fromSerial(44542.75, From1904), QDate(2025, 12, 13));
+    EXPECT_EQ(MovementDate::fromSerial(2957003, From1904), QDate(9999, 12, 31));
+    EXPECT_FALSE(MovementDate::fromSerial(2957004, From1904));
+    EXPECT_FALSE(MovementDate::fromSerial(-1, From1904));
+    EXPECT_EQ(
+        MovementDate::fromValue(Value::number(44542), MovementDate::Order::DayFirst, From1904),
+        QDate(2025, 12, 13));
+}
+
+struct FormCase
+{
+    const char *name;
+    const char *setting; // as makhzan.ini gives it
+    MovementDate::Form form;
+    const char *text; // of 4 March 2026
+};
+
+class DateForms : public testing::TestWithParam<FormCase>
+{
+};
+
+TEST_P(DateForms, OneFormForEveryDate)
+{
+    const FormCase &c = GetParam();
+    EXPECT_EQ(MovementDate::formFromSetting(QString::fromUtf8(c.setting)), c.form);
+    EXPECT_EQ(MovementDate::toText(QDate(2026, 3, 4), c.form).toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DateForms,
+    testing::Values(FormCase{"Iso", "iso", MovementDate::Form::Iso, "2026-03-04"},
+                    FormCase{"Unset", "", MovementDate::Form::Iso, "2026-03-04"},
+                    FormCase{"Unknown", "yyyy.mm.dd", MovementDate::Form::Iso, "2026-03-04"},
+                    FormCase{"DayFirst", "day-first", MovementDate::Form::DayFirst, "04/03/2026"},
+                    FormCase{"MonthFirst", " Month-First ", MovementDate::Form::MonthFirst,
+                             "03/04/2026"}),
+    [](const testing::TestParamInfo<FormCase> &tested) { return std::string(tested.param.name); });
+
 class Reports : public testing::Test
 {
 protected:

@@ -18,6 +18,7 @@ constexpr StockErrorEntry kStockErrors[] = {
     {StockError::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
     {StockError::WindowLoadFailed, 1004, "تعذر تحميل النافذة الرئيسية"},
     {StockError::DuplicateCode, 1004, "كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء"},
+    {StockError::NotAnItem, 1004, "لا يوجد صنف بهذا الكود في جدول الأصناف"},
 };
 
 // One row for every code, in the order of the enum; a new code without its row stops the build.

@@ -144,7 +144,7 @@ QString ReportTable::displayText(const QString &cell)
 
 QByteArray ReportTable::csv() const
 {
-    QString out = csvField(title) + u',' + csvField(range) + u'\n';
+    QString out = QChar(0xFEFF) + csvField(title) + u',' + csvField(range) + u'\n';
     const auto line = [&out](const QStringList &cells) {
         QStringList fields;
         for (const QString &c : cells)

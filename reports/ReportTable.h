@@ -44,7 +44,8 @@ public:
     static ReportTable journal(const StockReports::Journal &journal, const QStringList &header,
                                MovementDate::Form form = MovementDate::Form::Iso);
 
-    // Comma-separated, UTF-8, every field quoted: the columns and the rows, headings and totals
+    // Comma-separated, UTF-8 after a byte-order mark (spreadsheet programs read Arabic right
+    // only with it), every field quoted: the columns and the rows, headings and totals
     // included, after a line with the title and range.
     QByteArray csv() const;
     // The CSV put in place whole, read back before it replaces a file. Error: SaveFailed.

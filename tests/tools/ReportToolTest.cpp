@@ -1,7 +1,7 @@
 // `makhzan-tool report` on the report fixture (tests/data/reports), as a process: the CSV holds
-// the figures make_reports.py computed on its own, its dates in the form the settings ask for,
-// and the PDF, read back by pdftotext, the Arabic title, the shop's header lines and the values
-// in order. A card of a code that is no item's is refused.
+// the figures make_reports.py computed on its own after a byte-order mark, its dates in the form
+// the settings ask for, and the PDF, read back by pdftotext, the Arabic title, the shop's header
+// lines and the values in order. A card of a code that is no item's is refused.
 #include "tests/PdfText.h"
 
 #include <QDir>
@@ -19,6 +19,7 @@
 namespace {
 
 const QString kFixture = QStringLiteral(MAKHZAN_REPORTS_DATA "/reports.xlsx");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 // configFolder: where the tool finds the user's makhzan.ini; empty for the caller's own.
 int runTool(const QStringList &args, QString *err = nullptr, const QString &configFolder = {})
@@ -49,13 +50,15 @@ QJsonObject expectedFigures()
                                        : QJsonObject();
 }
 
-// The lines of a report's CSV, quotes taken off.
+// The lines of a report's CSV, quotes taken off, after checking that it opens with the mark.
 QStringList csvLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(kByteOrderMark)) << bytes.left(8).toHex().toStdString();
+    bytes.remove(0, kByteOrderMark.size());
     QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
     for (QString &l : lines)
         l.remove(u'"');

@@ -5,6 +5,7 @@
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/Messages.h"
 #include "workbook/Settings.h"
+#include "workbook/StockError.h"
 #include "workbook/StockReports.h"
 #include "workbook/StockTables.h"
 
@@ -35,6 +36,11 @@ const char *kTitles[] = {"كارت الصنف", "تقرير المخزون", "د
 MovementDate::Order dateOrder()
 {
     return Settings::dateOrder(QCoreApplication::applicationDirPath());
+}
+
+MovementDate::Form dateForm()
+{
+    return Settings::dateForm(QCoreApplication::applicationDirPath());
 }
 
 } // namespace
@@ -138,17 +144,32 @@ bool ReportWindow::refresh()
     }
     const StockReports reports(*sheets.items, *sheets.movements, dateOrder());
     switch (m_kind) {
-    case Kind::ItemCard:
-        m_table = ReportTable::itemCard(
-            reports.itemCard(spreadsheet::Value::fromTyped(m_code->text().trimmed()), from, to),
-            reports.headerTexts());
+    case Kind::ItemCard: {
+        const QString code = m_code->text().trimmed();
+        const StockReports::ItemCard card =
+            reports.itemCard(spreadsheet::Value::fromTyped(code), from, to);
+        if (card.itemRow == 0) {
+            // no card at all, rather than one of a code the items table does not know
+            m_table = ReportTable();
+            m_table.title = QString::fromUtf8(kTitles[int(m_kind)]);
+            setWindowTitle(m_table.title);
+            fillGrid();
+            fillChart();
+            if (!code.isEmpty())
+                spreadsheet::Messages::tell(this, QMessageBox::Warning,
+                                            stockError(StockError::NotAnItem, code).message());
+            return false;
+        }
+        m_table = ReportTable::itemCard(card, reports.headerTexts(), dateForm());
         break;
+    }
     case Kind::Stock:
         m_table = ReportTable::stock(reports.stock(to.isValid() ? to : QDate::currentDate()),
-                                     reports.headerTexts());
+                                     reports.headerTexts(), dateForm());
         break;
     case Kind::Journal:
-        m_table = ReportTable::journal(reports.journal(from, to), reports.headerTexts());
+        m_table =
+            ReportTable::journal(reports.journal(from, to), reports.headerTexts(), dateForm());
         break;
     }
     setWindowTitle(m_table.title + QStringLiteral(" — ") + m_table.range);

@@ -47,7 +47,8 @@ public:
     QLineEdit *fromBox() const { return m_from; }
     QLineEdit *toBox() const { return m_to; }
 
-    // Computes the report from what the boxes say; false (and a message) on a date it cannot read.
+    // Computes the report from what the boxes say; false (and a message) on a date it cannot read
+    // or, for the card, a code that is no item's (and then no card is shown).
     bool refresh();
     void printReport();
     void exportPdf();

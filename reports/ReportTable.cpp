@@ -9,13 +9,9 @@ QString number(double n)
     return spreadsheet::formatNumber(n == 0 ? 0 : n); // no "-0"
 }
 
-QString day(const QDate &date)
+QString rangeText(const QDate &from, const QDate &to, MovementDate::Form form)
 {
-    return date.toString(Qt::ISODate);
-}
-
-QString rangeText(const QDate &from, const QDate &to)
-{
+    const auto day = [form](const QDate &date) { return MovementDate::toText(date, form); };
     if (from.isValid() && to.isValid())
         return QStringLiteral("من %1 إلى %2").arg(day(from), day(to));
     if (from.isValid())
@@ -26,6 +22,7 @@ QString rangeText(const QDate &from, const QDate &to)
 }
 
 const QString kUndated = QStringLiteral("حركات تاريخها غير مقروء");
+const QString kError = QStringLiteral("#خطأ");
 
 QString csvField(const QString &text)
 {
@@ -36,11 +33,12 @@ QString csvField(const QString &text)
 
 } // namespace
 
-ReportTable ReportTable::itemCard(const StockReports::ItemCard &card, const QStringList &header)
+ReportTable ReportTable::itemCard(const StockReports::ItemCard &card, const QStringList &header,
+                                  MovementDate::Form form)
 {
     ReportTable t;
     t.title = QStringLiteral("كارت الصنف: %1 %2").arg(card.code, card.name).trimmed();
-    t.range = rangeText(card.from, card.to);
+    t.range = rangeText(card.from, card.to, form);
     t.header = header;
     t.columns = {QStringLiteral("التاريخ"), QStringLiteral("الصف"), QStringLiteral("الوارد"),
                  QStringLiteral("المنصرف"), QStringLiteral("الرصيد")};
@@ -48,10 +46,10 @@ ReportTable ReportTable::itemCard(const StockReports::ItemCard &card, const QStr
         {{QString(), QString(), QString(), QString(), number(card.carried)}, RowKind::Heading});
     t.rows.back().cells[0] = QStringLiteral("رصيد منقول");
     for (const auto &l : card.lines) {
-        t.rows.push_back({{l.dateText, QString::number(l.row),
-                           l.error ? QStringLiteral("#خطأ") : number(l.incoming),
-                           number(l.outgoing), number(l.balance)},
-                          l.balance < 0 ? RowKind::Negative : RowKind::Line});
+        t.rows.push_back(
+            {{MovementDate::toText(*l.date, form), QString::number(l.row),
+              l.error ? kError : number(l.incoming), number(l.outgoing), number(l.balance)},
+             l.balance < 0 ? RowKind::Negative : RowKind::Line});
         if (t.balances.empty() || t.balances.back().first != *l.date)
             t.balances.emplace_back(*l.date, l.balance);
         else
@@ -61,21 +59,25 @@ ReportTable ReportTable::itemCard(const StockReports::ItemCard &card, const QStr
                        number(card.outgoing), number(card.closing)},
                       RowKind::Total});
     if (!card.undated.empty()) {
-        t.rows.push_back(
-            {{kUndated, QString(), QString(), QString(), QString()}, RowKind::Heading});
+        // their sums on their heading: in no balance above, and not lost
+        t.rows.push_back({{kUndated, QString(), number(card.undatedIncoming),
+                           number(card.undatedOutgoing), QString()},
+                          RowKind::Heading});
         for (const auto &l : card.undated)
-            t.rows.push_back({{l.dateText, QString::number(l.row), number(l.incoming),
-                               number(l.outgoing), QString()},
-                              RowKind::Line});
+            t.rows.push_back(
+                {{l.dateText, QString::number(l.row), l.error ? kError : number(l.incoming),
+                  number(l.outgoing), QString()},
+                 RowKind::Line});
     }
     return t;
 }
 
-ReportTable ReportTable::stock(const StockReports::Stock &stock, const QStringList &header)
+ReportTable ReportTable::stock(const StockReports::Stock &stock, const QStringList &header,
+                               MovementDate::Form form)
 {
     ReportTable t;
     t.title = QStringLiteral("تقرير المخزون");
-    t.range = QStringLiteral("حتى %1").arg(day(stock.asOf));
+    t.range = QStringLiteral("حتى %1").arg(MovementDate::toText(stock.asOf, form));
     t.header = header;
     t.columns = {QStringLiteral("الكود"), QStringLiteral("اسم الصنف"), QStringLiteral("الوارد"),
                  QStringLiteral("المنصرف"), QStringLiteral("الرصيد")};
@@ -86,26 +88,36 @@ ReportTable ReportTable::stock(const StockReports::Stock &stock, const QStringLi
     t.rows.push_back({{QStringLiteral("الإجمالي"), QString(), number(stock.incoming),
                        number(stock.outgoing), number(stock.balance)},
                       RowKind::Total});
-    if (stock.undated > 0)
-        t.rows.push_back(
-            {{kUndated, QString::number(stock.undated), QString(), QString(), QString()},
-             RowKind::Heading});
+    if (stock.undated > 0) {
+        // the heading carries the sums of all of them, each item's line its own
+        t.rows.push_back({{kUndated, QString(), number(stock.undatedIncoming),
+                           number(stock.undatedOutgoing), QString()},
+                          RowKind::Heading});
+        for (const auto &item : stock.items) {
+            if (item.undated > 0)
+                t.rows.push_back({{item.code, item.name, number(item.undatedIncoming),
+                                   number(item.undatedOutgoing), QString()},
+                                  RowKind::Line});
+        }
+    }
     return t;
 }
 
-ReportTable ReportTable::journal(const StockReports::Journal &journal, const QStringList &header)
+ReportTable ReportTable::journal(const StockReports::Journal &journal, const QStringList &header,
+                                 MovementDate::Form form)
 {
     ReportTable t;
     t.title = QStringLiteral("دفتر الحركة");
-    t.range = rangeText(journal.from, journal.to);
+    t.range = rangeText(journal.from, journal.to, form);
     t.header = header;
     t.columns = {QStringLiteral("التاريخ"), QStringLiteral("الكود"), QStringLiteral("الاسم"),
                  QStringLiteral("الوارد"), QStringLiteral("المنصرف")};
     for (const auto &d : journal.days) {
+        const QString day = MovementDate::toText(d.date, form);
         for (const auto &l : d.lines)
-            t.rows.push_back({{l.dateText, l.code, l.name, number(l.incoming), number(l.outgoing)},
-                              RowKind::Line});
-        t.rows.push_back({{QStringLiteral("إجمالي %1").arg(day(d.date)), QString(), QString(),
+            t.rows.push_back(
+                {{day, l.code, l.name, number(l.incoming), number(l.outgoing)}, RowKind::Line});
+        t.rows.push_back({{QStringLiteral("إجمالي %1").arg(day), QString(), QString(),
                            number(d.incoming), number(d.outgoing)},
                           RowKind::Total});
     }
@@ -113,8 +125,9 @@ ReportTable ReportTable::journal(const StockReports::Journal &journal, const QSt
                        number(journal.outgoing)},
                       RowKind::Total});
     if (!journal.undated.empty()) {
-        t.rows.push_back(
-            {{kUndated, QString(), QString(), QString(), QString()}, RowKind::Heading});
+        t.rows.push_back({{kUndated, QString(), QString(), number(journal.undatedIncoming),
+                           number(journal.undatedOutgoing)},
+                          RowKind::Heading});
         for (const auto &l : journal.undated)
             t.rows.push_back({{l.dateText, l.code, l.name, number(l.incoming), number(l.outgoing)},
                               RowKind::Line});
@@ -131,7 +144,7 @@ QString ReportTable::displayText(const QString &cell)
 
 QByteArray ReportTable::csv() const
 {
-    QString out = csvField(title) + u',' + csvField(range) + u'\n';
+    QString out = QChar(0xFEFF) + csvField(title) + u',' + csvField(range) + u'\n';
     const auto line = [&out](const QStringList &cells) {
         QStringList fields;
         for (const QString &c : cells)

@@ -36,11 +36,16 @@ public:
     std::vector<Row> rows;
     std::vector<std::pair<QDate, double>> balances; // the item card's balance after each date
 
-    static ReportTable itemCard(const StockReports::ItemCard &card, const QStringList &header);
-    static ReportTable stock(const StockReports::Stock &stock, const QStringList &header);
-    static ReportTable journal(const StockReports::Journal &journal, const QStringList &header);
+    // Every date shown in the one form given; a row whose date cannot be read shows its cell.
+    static ReportTable itemCard(const StockReports::ItemCard &card, const QStringList &header,
+                                MovementDate::Form form = MovementDate::Form::Iso);
+    static ReportTable stock(const StockReports::Stock &stock, const QStringList &header,
+                             MovementDate::Form form = MovementDate::Form::Iso);
+    static ReportTable journal(const StockReports::Journal &journal, const QStringList &header,
+                               MovementDate::Form form = MovementDate::Form::Iso);
 
-    // Comma-separated, UTF-8, every field quoted: the columns and the rows, headings and totals
+    // Comma-separated, UTF-8 after a byte-order mark (spreadsheet programs read Arabic right
+    // only with it), every field quoted: the columns and the rows, headings and totals
     // included, after a line with the title and range.
     QByteArray csv() const;
     // The CSV put in place whole, read back before it replaces a file. Error: SaveFailed.

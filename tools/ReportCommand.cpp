@@ -3,6 +3,7 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ReportTable.h"
 #include "spreadsheet/book/Workbook.h"
+#include "workbook/StockError.h"
 #include "workbook/StockReports.h"
 #include "workbook/StockTables.h"
 
@@ -46,14 +47,16 @@ int ReportCommand::run(const Options &o)
     if (o.kind == u"card") {
         if (o.code.isEmpty())
             return fail(QStringLiteral("report card: which item? --code CODE"));
-        table = ReportTable::itemCard(
-            reports.itemCard(spreadsheet::Value::fromTyped(o.code), o.from, o.to),
-            reports.headerTexts());
+        const StockReports::ItemCard card =
+            reports.itemCard(spreadsheet::Value::fromTyped(o.code), o.from, o.to);
+        if (card.itemRow == 0)
+            return fail(stockError(StockError::NotAnItem, o.code).message());
+        table = ReportTable::itemCard(card, reports.headerTexts(), o.form);
     } else if (o.kind == u"stock") {
         table = ReportTable::stock(reports.stock(o.asOf.isValid() ? o.asOf : QDate::currentDate()),
-                                   reports.headerTexts());
+                                   reports.headerTexts(), o.form);
     } else if (o.kind == u"journal") {
-        table = ReportTable::journal(reports.journal(o.from, o.to), reports.headerTexts());
+        table = ReportTable::journal(reports.journal(o.from, o.to), reports.headerTexts(), o.form);
     } else {
         return fail(QStringLiteral("report: card, stock or journal, not %1").arg(o.kind));
     }

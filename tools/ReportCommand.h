@@ -7,7 +7,8 @@
 #include <QTextStream>
 
 // `makhzan-tool report card|stock|journal FILE ...`: one report of a workbook written as CSV or
-// PDF, computed as the report windows compute it.
+// PDF, computed as the report windows compute it. A card of a code that is no item's fails and
+// writes nothing.
 class ReportCommand
 {
 public:
@@ -20,6 +21,7 @@ public:
         QDate asOf;       // stock; today when invalid
         QString csv, pdf; // where to write, one of them at least
         MovementDate::Order order = MovementDate::Order::DayFirst;
+        MovementDate::Form form = MovementDate::Form::Iso; // of the dates the report shows
     };
 
     ReportCommand(QString password, QTextStream &out, QTextStream &err);

@@ -153,7 +153,9 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
         session.adopt(std::move(book));
         spreadsheet::Worksheet *items = session.itemsSheet();
         spreadsheet::Worksheet *movements = session.movementsSheet();
-        const QString code = items->Cells(2, u"b").Text();
+        // The first code as its cell holds it: the cell's text is General's, which reads back
+        // as another number for a long one (1234567890123456 as 1.23456789012346E+15).
+        const spreadsheet::Value code = items->Cells(2, u"b").Value();
         // The first figure builds the running totals by code.
         items->Range(u"k2").setValue(code);
         (void)ItemFigures::currentBalance(session);

@@ -88,6 +88,7 @@ int main(int argc, char **argv)
         o.csv = parser.value(csvOption);
         o.pdf = parser.value(pdfOption);
         o.order = Settings::dateOrder(folder);
+        o.form = Settings::dateForm(folder);
         if (!ReportCommand::readDate(parser.value(fromOption), o.order, o.from) ||
             !ReportCommand::readDate(parser.value(toOption), o.order, o.to) ||
             !ReportCommand::readDate(parser.value(asOfOption), o.order, o.asOf)) {

@@ -70,21 +70,30 @@ std::optional<QDate> MovementDate::fromText(const QString &text, Order order)
     return date;
 }
 
-std::optional<QDate> MovementDate::fromSerial(double serial)
+std::optional<QDate> MovementDate::fromSerial(double serial, DateSystem system)
 {
-    if (!std::isfinite(serial) || serial < 1 || serial >= 2958466) // up to 9999-12-31
+    if (!std::isfinite(serial))
         return std::nullopt;
     const auto days = qint64(std::floor(serial));
+    if (system == DateSystem::From1904) {
+        // day 0 is a day of its own here; 2957003 is 9999-12-31
+        if (days < 0 || days > 2957003)
+            return std::nullopt;
+        return QDate(1904, 1, 1).addDays(days);
+    }
+    if (serial < 1 || serial >= 2958466) // up to 9999-12-31
+        return std::nullopt;
     if (days == 60)
         return std::nullopt; // 1900-02-29
     const QDate epoch(1899, 12, days < 60 ? 31 : 30);
     return epoch.addDays(days);
 }
 
-std::optional<QDate> MovementDate::fromValue(const spreadsheet::Value &value, Order order)
+std::optional<QDate> MovementDate::fromValue(const spreadsheet::Value &value, Order order,
+                                             DateSystem system)
 {
     if (value.isNumber())
-        return fromSerial(value.asNumber());
+        return fromSerial(value.asNumber(), system);
     if (value.isText())
         return fromText(value.asText(), order);
     return std::nullopt;
@@ -94,4 +103,27 @@ MovementDate::Order MovementDate::orderFromSetting(const QString &setting)
 {
     return setting.trimmed().compare(u"month-first", Qt::CaseInsensitive) == 0 ? Order::MonthFirst
                                                                                : Order::DayFirst;
+}
+
+QString MovementDate::toText(const QDate &date, Form form)
+{
+    switch (form) {
+    case Form::DayFirst:
+        return date.toString(u"dd/MM/yyyy");
+    case Form::MonthFirst:
+        return date.toString(u"MM/dd/yyyy");
+    case Form::Iso:
+        break;
+    }
+    return date.toString(Qt::ISODate);
+}
+
+MovementDate::Form MovementDate::formFromSetting(const QString &setting)
+{
+    const QString s = setting.trimmed();
+    if (s.compare(u"day-first", Qt::CaseInsensitive) == 0)
+        return Form::DayFirst;
+    if (s.compare(u"month-first", Qt::CaseInsensitive) == 0)
+        return Form::MonthFirst;
+    return Form::Iso;
 }

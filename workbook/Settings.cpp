@@ -15,6 +15,17 @@ QString passwordIn(const QString &folder)
     const QSettings file(Settings::settingsFile(folder), QSettings::IniFormat);
     return file.value(QStringLiteral("workbook/password")).toString();
 }
+// A [reports] setting: the user's own makhzan.ini first, then the one beside the executable.
+QString reportsSetting(const QString &programFolder, const QString &name)
+{
+    for (const QString &where : {Settings::userConfigFolder(), programFolder}) {
+        const QSettings file(Settings::settingsFile(where), QSettings::IniFormat);
+        const QString value = file.value(QStringLiteral("reports/") + name).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
 } // namespace
 
 QString Settings::settingsFile(const QString &folder)
@@ -41,13 +52,12 @@ QString Settings::workbookPath(const QString &folder)
 
 MovementDate::Order Settings::dateOrder(const QString &folder)
 {
-    for (const QString &where : {userConfigFolder(), folder}) {
-        const QSettings file(settingsFile(where), QSettings::IniFormat);
-        const QString order = file.value(QStringLiteral("reports/date-order")).toString();
-        if (!order.isEmpty())
-            return MovementDate::orderFromSetting(order);
-    }
-    return MovementDate::Order::DayFirst;
+    return MovementDate::orderFromSetting(reportsSetting(folder, QStringLiteral("date-order")));
+}
+
+MovementDate::Form Settings::dateForm(const QString &folder)
+{
+    return MovementDate::formFromSetting(reportsSetting(folder, QStringLiteral("date-form")));
 }
 
 QString Settings::userConfigFolder()

@@ -17,6 +17,9 @@ QString settingsFile(const QString &folder);
 // Which way round day and month go in a slashed movement date: [reports] date-order=month-first
 // in makhzan.ini of the user's configuration folder or beside the executable; else day first.
 MovementDate::Order dateOrder(const QString &folder);
+// The one form in which reports show dates: [reports] date-form=iso, day-first or month-first,
+// found as date-order is; else ISO (2026-03-04).
+MovementDate::Form dateForm(const QString &folder);
 // The user's own folders for the program: ~/.config/makhzan and ~/.local/share/makhzan, or
 // where XDG_CONFIG_HOME and XDG_DATA_HOME say.
 QString userConfigFolder();

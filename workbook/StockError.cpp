@@ -11,6 +11,7 @@ constexpr spreadsheet::ErrorRow<StockError> kStockErrors[] = {
     {StockError::ComponentFailed, 429, "تعذر تشغيل مكون جداول البيانات"},
     {StockError::WindowLoadFailed, 1004, "تعذر تحميل النافذة الرئيسية"},
     {StockError::DuplicateCode, 1004, "كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء"},
+    {StockError::NotAnItem, 1004, "لا يوجد صنف بهذا الكود في جدول الأصناف"},
 };
 
 // A new code without its row stops the build.

@@ -11,9 +11,10 @@ enum class StockError
     ComponentFailed,  // the spreadsheet component could not start
     WindowLoadFailed, // the main window could not be filled
     DuplicateCode,    // a new item's code matches the code of an item in the table
+    NotAnItem,        // a code that matches no item of the table, asked for its card
 };
 
-inline constexpr int kStockErrorCount = int(StockError::DuplicateCode) + 1;
+inline constexpr int kStockErrorCount = int(StockError::NotAnItem) + 1;
 
 // The list the component's Error carries for these.
 const spreadsheet::ErrorCategory &stockErrors();

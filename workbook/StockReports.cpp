@@ -1,6 +1,7 @@
 #include "workbook/StockReports.h"
 
 #include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/format/CellStyles.h"
 #include "spreadsheet/model/EqualityMatcher.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "workbook/StockLayout.h"
@@ -25,7 +26,8 @@ bool inRange(const QDate &date, const QDate &from, const QDate &to)
 
 StockReports::StockReports(const spreadsheet::Worksheet &items,
                            const spreadsheet::Worksheet &movements, MovementDate::Order order)
-    : m_items(items), m_movements(movements), m_order(order)
+    : m_items(items), m_movements(movements), m_order(order),
+      m_dateSystem(movements.Parent()->cellStyles().numberFormats().dateSystem())
 {
 }
 
@@ -45,6 +47,17 @@ QString StockReports::textAt(int row, int column) const
     return v.isError() ? v.asText() : v.toText();
 }
 
+QString StockReports::itemText(int row, int column) const
+{
+    const Value v = m_items.value(row, column);
+    if (v.isNumber())
+        return m_items.Parent()->cellStyles().numberFormats().text(v.asNumber(),
+                                                                   m_items.style(row, column));
+    if (v.isEmpty())
+        return {};
+    return v.isError() ? v.asText() : v.toText();
+}
+
 std::optional<QDate> StockReports::dateAt(int row) const
 {
     const spreadsheet::ColumnStore *dates = m_movements.column(kMoveDate);
@@ -52,7 +65,7 @@ std::optional<QDate> StockReports::dateAt(int row) const
     if (!slot)
         return std::nullopt;
     if (slot->kind == CellSlot::Number)
-        return MovementDate::fromSerial(slot->number);
+        return MovementDate::fromSerial(slot->number, m_dateSystem);
     if (slot->kind != CellSlot::Text)
         return std::nullopt;
     // shops type the same few hundred dates a year: each text is read once
@@ -69,9 +82,7 @@ StockReports::Line StockReports::line(int row) const
     Line l;
     l.row = row;
     l.date = dateAt(row);
-    l.dateText = l.date && m_movements.value(row, kMoveDate).isNumber()
-                     ? l.date->toString(Qt::ISODate)
-                     : textAt(row, kMoveDate);
+    l.dateText = textAt(row, kMoveDate);
     l.code = textAt(row, kMoveCode);
     l.name = textAt(row, kMoveName);
     l.incoming = quantityAt(row, kMoveIncoming, l.error);
@@ -97,10 +108,11 @@ StockReports::ItemCard StockReports::itemCard(const Value &code, QDate from, QDa
     card.from = from;
     card.to = to;
     const spreadsheet::EqualityMatcher matcher(code, m_movements.Parent()->strings());
-    // the item's name as its table gives it, else as its first movement does
-    if (const int itemRow =
-            matcher.firstMatch(m_items.column(kItemCode), kFirstRow, spreadsheet::kMaxRows)) {
-        const Value name = m_items.value(itemRow, kItemName);
+    // the item's code and name as its table gives them, else as its first movement does
+    card.itemRow = matcher.firstMatch(m_items.column(kItemCode), kFirstRow, spreadsheet::kMaxRows);
+    if (card.itemRow > 0) {
+        card.code = itemText(card.itemRow, kItemCode);
+        const Value name = m_items.value(card.itemRow, kItemName);
         card.name = name.isEmpty() || name.isError() ? QString() : name.toText();
     }
     std::vector<Line> dated;
@@ -114,9 +126,11 @@ StockReports::ItemCard StockReports::itemCard(const Value &code, QDate from, QDa
                 card.name = l.name;
             if (l.error)
                 ++card.errors;
-            if (!l.date)
+            if (!l.date) {
+                card.undatedIncoming += l.incoming;
+                card.undatedOutgoing += l.outgoing;
                 card.undated.push_back(std::move(l));
-            else if (from.isValid() && *l.date < from)
+            } else if (from.isValid() && *l.date < from)
                 carried += l.incoming - l.outgoing;
             else if (inRange(*l.date, from, to))
                 dated.push_back(std::move(l));
@@ -212,7 +226,7 @@ StockReports::Stock StockReports::stock(QDate asOf) const
             continue;
         StockLine item;
         item.row = itemRow;
-        item.code = code.isEmpty() ? QString() : (code.isError() ? code.asText() : code.toText());
+        item.code = itemText(itemRow, kItemCode);
         item.name = name.isEmpty() ? QString() : (name.isError() ? name.asText() : name.toText());
         const std::vector<int> *parts[2] = {nullptr, nullptr};
         if (code.isNumber()) {
@@ -238,16 +252,26 @@ StockReports::Stock StockReports::stock(QDate asOf) const
             if (date && asOf.isValid() && *date > asOf)
                 continue;
             bool error = false;
-            item.incoming += quantityAt(row, kMoveIncoming, error);
-            item.outgoing += quantityAt(row, kMoveOutgoing, error);
+            const double incoming = quantityAt(row, kMoveIncoming, error);
+            const double outgoing = quantityAt(row, kMoveOutgoing, error);
             item.errors += error;
-            item.undated += !date;
+            // a row of no date is in no balance as of a date, as on the item card
+            if (date) {
+                item.incoming += incoming;
+                item.outgoing += outgoing;
+            } else {
+                ++item.undated;
+                item.undatedIncoming += incoming;
+                item.undatedOutgoing += outgoing;
+            }
         }
         item.balance = item.incoming - item.outgoing;
         report.incoming += item.incoming;
         report.outgoing += item.outgoing;
         report.balance += item.balance;
         report.undated += item.undated;
+        report.undatedIncoming += item.undatedIncoming;
+        report.undatedOutgoing += item.undatedOutgoing;
         report.errors += item.errors;
         report.items.push_back(std::move(item));
     }
@@ -269,6 +293,8 @@ StockReports::Journal StockReports::journal(QDate from, QDate to) const
             continue;
         Line l = line(row);
         if (!l.date) {
+            journal.undatedIncoming += l.incoming;
+            journal.undatedOutgoing += l.outgoing;
             journal.undated.push_back(std::move(l));
             continue;
         }

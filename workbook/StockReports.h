@@ -18,8 +18,10 @@ class Worksheet;
 // the summary columns, which may be stale): the item card, the stock report as of a date, and the
 // movement journal. A row's code matches an item's by the code-matching rule of the current
 // balance, and quantities count as the conditional sum counts them: numbers are added in row
-// order, texts are not, and an error is counted apart. A row whose date cannot be read is never
-// dropped: the card and the journal list it under its own heading, the stock report counts it.
+// order, texts are not, and an error is counted apart. A row whose date cannot be read belongs to
+// no date: no balance as of a date counts it, so that the card and the stock report agree on
+// every date, and every report sums its quantities apart (the card and the journal list it under
+// its own heading). Real dates count in the workbook's own date system (from 1900 or 1904).
 class StockReports
 {
 public:
@@ -27,7 +29,7 @@ public:
     {
         int row = 0;
         std::optional<QDate> date;
-        QString dateText; // as the cell shows it
+        QString dateText; // the date cell's text, what a row without a readable date shows
         QString code;
         QString name;
         double incoming = 0;
@@ -37,7 +39,8 @@ public:
     };
     struct ItemCard
     {
-        QString code;
+        int itemRow = 0; // of the items table; 0 when the code is no item's
+        QString code;    // as the items table shows it, else as given
         QString name;
         QDate from, to;          // invalid: open
         double carried = 0;      // the balance of the rows before `from`
@@ -45,15 +48,17 @@ public:
         std::vector<Line> undated;
         double incoming = 0, outgoing = 0; // of `lines`
         double closing = 0;
+        double undatedIncoming = 0, undatedOutgoing = 0;
         int errors = 0;
     };
     struct StockLine
     {
-        int row = 0; // of the items table
-        QString code;
+        int row = 0;  // of the items table
+        QString code; // as the items table shows it
         QString name;
-        double incoming = 0, outgoing = 0, balance = 0;
-        int undated = 0; // rows counted whose date cannot be read
+        double incoming = 0, outgoing = 0, balance = 0; // of the rows dated up to the day
+        int undated = 0; // rows whose date cannot be read, summed apart
+        double undatedIncoming = 0, undatedOutgoing = 0;
         int errors = 0;
     };
     struct Stock
@@ -62,6 +67,7 @@ public:
         std::vector<StockLine> items;
         double incoming = 0, outgoing = 0, balance = 0;
         int undated = 0;
+        double undatedIncoming = 0, undatedOutgoing = 0;
         int errors = 0;
     };
     struct Day
@@ -76,11 +82,13 @@ public:
         std::vector<Day> days;
         std::vector<Line> undated;
         double incoming = 0, outgoing = 0;
+        double undatedIncoming = 0, undatedOutgoing = 0;
     };
 
     StockReports(const spreadsheet::Worksheet &items, const spreadsheet::Worksheet &movements,
                  MovementDate::Order order = MovementDate::Order::DayFirst);
 
+    // Computed for any code; itemRow says whether it is an item's.
     ItemCard itemCard(const spreadsheet::Value &code, QDate from = {}, QDate to = {}) const;
     Stock stock(QDate asOf) const;
     Journal journal(QDate from = {}, QDate to = {}) const;
@@ -93,10 +101,13 @@ private:
     double quantityAt(int row, int column, bool &error) const;
     std::optional<QDate> dateAt(int row) const;
     QString textAt(int row, int column) const;
+    // An items cell as the sheet shows it: a number in its number format.
+    QString itemText(int row, int column) const;
     int lastMovementRow() const;
 
     const spreadsheet::Worksheet &m_items;
     const spreadsheet::Worksheet &m_movements;
     MovementDate::Order m_order;
+    MovementDate::DateSystem m_dateSystem;
     mutable QHash<quint32, std::optional<QDate>> m_textDates; // by string index
 };

@@ -1,6 +1,8 @@
 // The report windows over the report fixture (tests/data/reports): the table the window shows is
 // the report's, the card's chart follows the balance, a date that cannot be read is refused in
-// Arabic, and the main window's code box opens the card of its code from its context menu.
+// Arabic, a code that is no item's gets a message and no card, a card is titled with its code as
+// the items table shows it, and the main window's code box opens the card of its code from its
+// context menu.
 #include "forms/ReportWindow.h"
 #include "FormSession.h"
 #include "forms/Appearance.h"
@@ -47,6 +49,9 @@ private slots:
     void windows_data();
     void windows();
     void unreadableDateRefused();
+    void noCardOfACodeThatIsNoItem();
+    void cardTitledWithTheCodeAsShown_data();
+    void cardTitledWithTheCodeAsShown();
     void cardFromTheCodeBox();
 };
 
@@ -65,15 +70,24 @@ void ReportWindowTest::windows_data()
                                << "2026-01-03"
                                << "28/02/2026" << 4
                                << QStringList{"90", "95", "75", "77.5", "77.5", "", ""} << 3;
+    // the balances as of 31 January leave the rows of no date out; those follow apart, with
+    // their sums on their heading, by item: 35, AB-66 and 7 (whose 23 out is no -23 in January)
     QTest::newRow("stock report") << int(ReportWindow::Kind::Stock) << ""
                                   << ""
                                   << "2026-01-31" << 4
-                                  << QStringList{"84.5", "26", "0", "0", "0", "0", "110.5", ""}
+                                  << QStringList{"77.5", "25",    "0", "0", "0", "0",
+                                                 "0",    "102.5", "",  "",  "",  ""}
                                   << -1;
+    QTest::newRow("stock report, outgoing")
+        << int(ReportWindow::Kind::Stock) << ""
+        << ""
+        << "2026-01-31" << 3
+        << QStringList{"30", "15", "0", "0", "0", "0", "0", "45", "23", "0", "0", "23"} << -1;
     QTest::newRow("movement journal, two days")
         << int(ReportWindow::Kind::Journal) << ""
         << "2026-02-01"
-        << "2026-02-03" << 3 << QStringList{"12", "3", "15", "9", "9", "24", "", "7", "1"} << -1;
+        << "2026-02-03" << 3 << QStringList{"12", "3", "15", "9", "9", "24", "8", "7", "1", "0"}
+        << -1;
 }
 
 void ReportWindowTest::windows()
@@ -117,6 +131,59 @@ void ReportWindowTest::unreadableDateRefused()
     QVERIFY(!window.refresh());
     QCOMPARE(boxes.asked.size(), 1);
     QVERIFY(boxes.asked.first().text.contains(QStringLiteral("غير مفهوم")));
+}
+
+void ReportWindowTest::noCardOfACodeThatIsNoItem()
+{
+    auto book = fixture();
+    MessageRecorder boxes;
+    ReportWindow window(book.get(), ReportWindow::Kind::ItemCard, QStringLiteral("99"));
+    QCOMPARE(boxes.asked.size(), 1);
+    QVERIFY(boxes.asked.first().text.contains(QStringLiteral("لا يوجد صنف بهذا الكود")));
+    QVERIFY(boxes.asked.first().text.contains(QStringLiteral("99")));
+    QCOMPARE(window.grid()->rowCount(), 0);
+    QVERIFY(window.table().rows.empty());
+    QVERIFY(window.table().balances.empty());
+
+    // a card, then a code of no item: the card does not stay on view
+    window.codeBox()->setText(QStringLiteral("35"));
+    QVERIFY(window.refresh());
+    QVERIFY(window.grid()->rowCount() > 0);
+    window.codeBox()->setText(QStringLiteral("ZZ-9"));
+    QVERIFY(!window.refresh());
+    QCOMPARE(boxes.asked.size(), 2);
+    QCOMPARE(window.grid()->rowCount(), 0);
+    QVERIFY(window.table().title.startsWith(QStringLiteral("كارت الصنف")));
+    QVERIFY(!window.table().title.contains(QStringLiteral("ZZ-9")));
+
+    // an empty box is no question: no message
+    window.codeBox()->clear();
+    QVERIFY(!window.refresh());
+    QCOMPARE(boxes.asked.size(), 2);
+}
+
+void ReportWindowTest::cardTitledWithTheCodeAsShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("text code with zeros") << "00042"
+                                          << "كارت الصنف: 00042 شاي";
+    QTest::newRow("the same typed as a number") << "42"
+                                                << "كارت الصنف: 00042 شاي";
+    QTest::newRow("number in a padded format") << "8"
+                                               << "كارت الصنف: 008 خل";
+}
+
+void ReportWindowTest::cardTitledWithTheCodeAsShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
+    auto book = fixture();
+    MessageRecorder boxes;
+    ReportWindow window(book.get(), ReportWindow::Kind::ItemCard, typed);
+    QVERIFY(boxes.asked.isEmpty());
+    QCOMPARE(window.table().title, title);
+    QVERIFY(window.windowTitle().startsWith(title));
 }
 
 void ReportWindowTest::cardFromTheCodeBox()

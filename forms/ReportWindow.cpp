@@ -220,8 +220,12 @@ void ReportWindow::printReport()
     dialog.setWindowTitle(QStringLiteral("طباعة"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (ReportPrinter(m_table).print(printer) == 0)
-        spreadsheet::Messages::tell(this, QMessageBox::Warning, QStringLiteral("تعذرت الطباعة"));
+    if (const auto pages = ReportPrinter(m_table).print(printer); !pages) {
+        const QString why = pages.error().detail;
+        spreadsheet::Messages::tell(this, QMessageBox::Warning,
+                                    why.isEmpty() ? QStringLiteral("تعذرت الطباعة")
+                                                  : QStringLiteral("تعذرت الطباعة: ") + why);
+    }
 }
 
 void ReportWindow::exportPdf()

@@ -1,5 +1,6 @@
 #include "forms/ReportWindow.h"
 
+#include "reports/ReportLayout.h"
 #include "reports/ReportPrinter.h"
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
@@ -81,7 +82,11 @@ ReportWindow::ReportWindow(spreadsheet::Workbook *book, Kind kind, const QString
     m_grid = new QTableWidget(central);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // a name too long for its column is shortened on its line, never wrapped out of sight
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    // every row counts when a column is sized: a wide figure far down stays whole
+    m_grid->horizontalHeader()->setResizeContentsPrecision(-1);
     if (kind == Kind::ItemCard) {
         auto *split = new QSplitter(Qt::Vertical, central);
         split->addWidget(m_grid);
@@ -181,15 +186,20 @@ bool ReportWindow::refresh()
 void ReportWindow::fillGrid()
 {
     m_grid->clear();
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setStretchLastSection(false);
     m_grid->setColumnCount(int(m_table.columns.size()));
     m_grid->setHorizontalHeaderLabels(m_table.columns);
     m_grid->setRowCount(int(m_table.rows.size()));
     QFont bold = m_grid->font();
     bold.setBold(true);
+    const int names = ReportLayout::nameColumn(m_table);
     for (int r = 0; r < int(m_table.rows.size()); ++r) {
         const ReportTable::Row &row = m_table.rows[size_t(r)];
         for (int c = 0; c < row.cells.size(); ++c) {
             auto *item = new QTableWidgetItem(ReportTable::displayText(row.cells[c]));
+            if (c == names)
+                item->setToolTip(row.cells[c]);
             if (row.kind != ReportTable::RowKind::Line)
                 item->setFont(bold);
             if (row.kind == ReportTable::RowKind::Total)
@@ -201,10 +211,13 @@ void ReportWindow::fillGrid()
             m_grid->setItem(r, c, item);
         }
     }
-    m_grid->resizeColumnsToContents();
-    // sized to their contents, the last column fills the rest again
-    m_grid->horizontalHeader()->setStretchLastSection(false);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // As on paper: codes and figures as wide as their widest text, the names in what is left,
+    // shortened with an ellipsis, so that the figures are on screen at the window's size; a
+    // report without names fills the width with its last column.
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        header->setSectionResizeMode(c, c == names ? QHeaderView::Stretch
+                                                   : QHeaderView::ResizeToContents);
+    header->setStretchLastSection(names < 0);
 }
 
 void ReportWindow::fillChart()
@@ -214,9 +227,15 @@ void ReportWindow::fillChart()
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("الرصيد على مدى الأيام"));
     chart->legend()->hide();
+    // a day's balance holds until the next day's movements: steps, not slopes between days
     auto *series = new QLineSeries(chart);
-    for (const auto &[date, balance] : m_table.balances)
-        series->append(double(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch()), balance);
+    for (size_t i = 0; i < m_table.balances.size(); ++i) {
+        const auto &[date, balance] = m_table.balances[i];
+        const double x = double(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch());
+        if (i > 0)
+            series->append(x, m_table.balances[i - 1].second);
+        series->append(x, balance);
+    }
     chart->addSeries(series);
     auto *dates = new QDateTimeAxis(chart);
     dates->setFormat(QStringLiteral("yyyy-MM-dd"));
@@ -224,9 +243,11 @@ void ReportWindow::fillChart()
     chart->addAxis(dates, Qt::AlignBottom);
     series->attachAxis(dates);
     auto *values = new QValueAxis(chart);
-    values->setLabelFormat(QStringLiteral("%g"));
+    // balances of a million and more shown whole, at round steps, not as 2.82894e+06
+    values->setLabelFormat(QStringLiteral("%.12g"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    values->applyNiceNumbers();
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;
@@ -241,8 +262,12 @@ void ReportWindow::printReport()
     dialog.setWindowTitle(QStringLiteral("طباعة"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (ReportPrinter(m_table).print(printer) == 0)
-        spreadsheet::Messages::tell(this, QMessageBox::Warning, QStringLiteral("تعذرت الطباعة"));
+    if (const auto pages = ReportPrinter(m_table).print(printer); !pages) {
+        const QString why = pages.error().detail;
+        spreadsheet::Messages::tell(this, QMessageBox::Warning,
+                                    why.isEmpty() ? QStringLiteral("تعذرت الطباعة")
+                                                  : QStringLiteral("تعذرت الطباعة: ") + why);
+    }
 }
 
 void ReportWindow::exportPdf()

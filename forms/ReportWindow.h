@@ -18,7 +18,9 @@ class Workbook;
 // One report of the open workbook in a window of its own: its choices at the top (the item and
 // dates of the card, the date of the stock report, the dates of the journal), the table below,
 // on the card a chart of the balance over time, and printing and export to PDF and CSV. The
-// report is computed when the window opens and again with "عرض".
+// report is computed when the window opens and again with "عرض". As on paper, codes and figures
+// keep the width of their widest text and the names' column gives; the chart draws the balance
+// in steps, each day's balance held until the next day's movements.
 class ReportWindow : public QMainWindow
 {
     Q_OBJECT

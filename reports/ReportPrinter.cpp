@@ -1,14 +1,12 @@
 #include "reports/ReportPrinter.h"
 
+#include "reports/ReportLayout.h"
 #include "spreadsheet/io/AtomicFile.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -16,6 +14,23 @@ const QColor kGrid(170, 170, 170);
 const QColor kHeadingFill(235, 235, 235);
 const QColor kTotalFill(220, 232, 245);
 const QColor kNegative(190, 0, 0);
+
+struct Attempt
+{
+    QPageLayout::Orientation orientation;
+    double points;
+};
+
+// The page as the user set it, at 10 then 9 points; then landscape, from 10 down to 6 points.
+std::vector<Attempt> attempts(QPageLayout::Orientation chosen)
+{
+    std::vector<Attempt> out{{chosen, 10}, {chosen, 9}};
+    if (chosen == QPageLayout::Portrait)
+        out.insert(out.end(), {{QPageLayout::Landscape, 10}, {QPageLayout::Landscape, 9}});
+    for (const double points : {8.0, 7.0, 6.0})
+        out.push_back({QPageLayout::Landscape, points});
+    return out;
+}
 
 } // namespace
 
@@ -30,122 +45,120 @@ QPageLayout ReportPrinter::defaultLayout()
                        QPageLayout::Millimeter);
 }
 
-int ReportPrinter::print(QPagedPaintDevice &device) const
+QString ReportPrinter::tooWide()
 {
+    return QStringLiteral("أكواد التقرير وأرقامه لا تتسع لعرض الصفحة حتى بالعرض وبخط 6 نقاط");
+}
+
+spreadsheet::Result<int> ReportPrinter::print(QPagedPaintDevice &device) const
+{
+    // the date and time kept in their order on a right-to-left line
+    const QString printed =
+        QStringLiteral("طبع في %1")
+            .arg(spreadsheet::leftToRight(m_printed.toString(u"yyyy-MM-dd hh:mm")));
+    const QPageLayout::Orientation chosen = device.pageLayout().orientation();
+    std::optional<ReportLayout> found;
+    for (const Attempt &a : attempts(chosen)) {
+        device.setPageOrientation(a.orientation);
+        ReportLayout layout(m_table, printed, device, QSizeF(device.width(), device.height()),
+                            a.points);
+        if (layout.fits()) {
+            found.emplace(std::move(layout));
+            break;
+        }
+    }
+    if (!found) {
+        device.setPageOrientation(chosen);
+        return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed, tooWide()};
+    }
+    const ReportLayout &layout = *found;
+
     QPainter painter(&device);
     if (!painter.isActive())
-        return 0;
+        return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed};
     painter.setLayoutDirection(Qt::RightToLeft);
-    const double pageWidth = device.width(), pageHeight = device.height();
-    QFont body = QGuiApplication::font();
-    body.setPointSizeF(10);
-    QFont bold = body;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(14);
-    QFont small = body;
-    small.setPointSizeF(8);
-    const QFontMetricsF bodyMetrics(body, &device), boldMetrics(bold, &device);
-    const double pad = bodyMetrics.averageCharWidth();
-    const double rowHeight = bodyMetrics.height() * 1.5;
+    const double pageWidth = layout.page().width(), pageHeight = layout.page().height();
+    const double pad = layout.padding(), lineHeight = layout.lineHeight();
 
-    // columns as wide as their widest text, then all scaled to the page width
-    const int columns = int(m_table.columns.size());
-    std::vector<double> widths(size_t(columns), 0);
-    for (int c = 0; c < columns; ++c)
-        widths[size_t(c)] = boldMetrics.horizontalAdvance(m_table.columns[c]) + 2 * pad;
-    for (const auto &row : m_table.rows) {
-        for (int c = 0; c < columns && c < row.cells.size(); ++c)
-            widths[size_t(c)] =
-                std::max(widths[size_t(c)], boldMetrics.horizontalAdvance(row.cells[c]) + 2 * pad);
-    }
-    double total = 0;
-    for (const double w : widths)
-        total += w;
-    const double scale = total > 0 ? pageWidth / total : 1;
-    for (double &w : widths)
-        w *= scale;
-
-    // the page's top: header texts, title, range and date, one line each
-    const QFontMetricsF smallMetrics(small, &device), titleMetrics(title, &device);
-    const double top = m_table.header.size() * smallMetrics.height() * 1.2 +
-                       titleMetrics.height() * 1.4 + smallMetrics.height() * 1.6;
-    const double bottom = smallMetrics.height() * 2;
-    const int perPage = std::max(1, int((pageHeight - top - bottom - rowHeight) / rowHeight));
-    const int rows = int(m_table.rows.size());
-    const int pages = std::max(1, (rows + perPage - 1) / perPage);
-
-    const auto paintRow = [&](const QStringList &cells, double y, const QFont &font,
-                              const QColor &fill, const QColor &ink) {
-        double right = pageWidth;
-        for (int c = 0; c < columns; ++c) {
-            const QRectF cell(right - widths[size_t(c)], y, widths[size_t(c)], rowHeight);
-            right -= widths[size_t(c)];
+    const auto paintRow = [&](const ReportLayout::Row &row, double y) {
+        QColor fill, ink = Qt::black;
+        switch (row.kind) {
+        case ReportTable::RowKind::Line:
+            break;
+        case ReportTable::RowKind::Heading:
+            fill = kHeadingFill;
+            break;
+        case ReportTable::RowKind::Total:
+            fill = kTotalFill;
+            break;
+        case ReportTable::RowKind::Negative:
+            ink = kNegative;
+            break;
+        }
+        painter.setFont(layout.font(row.kind));
+        for (const ReportLayout::Cell &cell : row.cells) {
+            const double left = layout.left(cell.column, cell.span);
+            const QRectF box(left, y, layout.right(cell.column) - left, row.height);
             if (fill.isValid())
-                painter.fillRect(cell, fill);
+                painter.fillRect(box, fill);
             painter.setPen(QPen(kGrid, 0));
-            painter.drawRect(cell);
-            const QString text = c < cells.size() ? ReportTable::displayText(cells[c]) : QString();
-            if (text.isEmpty())
-                continue;
-            painter.setFont(font);
+            painter.drawRect(box);
             painter.setPen(ink);
-            painter.drawText(
-                cell.adjusted(pad * scale, 0, -pad * scale, 0),
-                Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            // a cell's lines in the middle of its row, each from the cell's right margin; the
+            // layout made the cell wide enough, so nothing is clipped
+            double lineTop = y + (row.height - double(cell.lines.size()) * lineHeight) / 2;
+            for (const QString &line : cell.lines) {
+                painter.drawText(
+                    QRectF(box.left() + pad, lineTop, box.width() - 2 * pad, lineHeight),
+                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine |
+                        Qt::TextDontClip,
+                    line);
+                lineTop += lineHeight;
+            }
+        }
+    };
+    const auto paintLines = [&](const QStringList &lines, const QFont &font, double height,
+                                double &y) {
+        painter.setFont(font);
+        for (const QString &line : lines) {
+            painter.drawText(QRectF(0, y, pageWidth, height),
+                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += height;
         }
     };
 
-    for (int p = 0; p < pages; ++p) {
+    const auto &pages = layout.pages();
+    const int count = int(pages.size());
+    for (int p = 0; p < count; ++p) {
         if (p > 0)
             device.newPage();
         double y = 0;
         painter.setPen(Qt::black);
-        painter.setFont(small);
-        for (const QString &line : m_table.header) {
-            painter.drawText(QRectF(0, y, pageWidth, smallMetrics.height() * 1.2),
-                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
-            y += smallMetrics.height() * 1.2;
+        paintLines(layout.headerLines(), layout.smallFont(), layout.headerLineHeight(), y);
+        paintLines(layout.titleLines(), layout.titleFont(), layout.titleLineHeight(), y);
+        y = layout.top() - (layout.rangeBesideDate() ? 1 : 2) * layout.rangeLineHeight();
+        const QRectF rangeLine(0, y, pageWidth, layout.rangeLineHeight());
+        const int flags = Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter.setFont(layout.smallFont());
+        painter.drawText(rangeLine, Qt::AlignRight | flags, m_table.range);
+        painter.drawText(
+            layout.rangeBesideDate() ? rangeLine
+                                     : rangeLine.translated(0, layout.rangeLineHeight()),
+            (layout.rangeBesideDate() ? Qt::AlignLeft : Qt::AlignRight) | flags, printed);
+        y = layout.top();
+        paintRow(layout.headings(), y);
+        y += layout.headings().height;
+        for (int r = pages[size_t(p)].first; r < pages[size_t(p)].end; ++r) {
+            paintRow(layout.rows()[size_t(r)], y);
+            y += layout.rows()[size_t(r)].height;
         }
-        painter.setFont(title);
-        painter.drawText(QRectF(0, y, pageWidth, titleMetrics.height() * 1.4),
-                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, m_table.title);
-        y += titleMetrics.height() * 1.4;
-        painter.setFont(small);
-        painter.drawText(QRectF(0, y, pageWidth, smallMetrics.height() * 1.6),
-                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
-                         m_table.range);
-        painter.drawText(QRectF(0, y, pageWidth, smallMetrics.height() * 1.6),
-                         Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QStringLiteral("طبع في %1").arg(m_printed.toString(u"yyyy-MM-dd hh:mm")));
-        y = top;
-        paintRow(m_table.columns, y, bold, kHeadingFill, Qt::black);
-        y += rowHeight;
-        for (int r = p * perPage; r < std::min(rows, (p + 1) * perPage); ++r) {
-            const ReportTable::Row &row = m_table.rows[size_t(r)];
-            switch (row.kind) {
-            case ReportTable::RowKind::Line:
-                paintRow(row.cells, y, body, QColor(), Qt::black);
-                break;
-            case ReportTable::RowKind::Heading:
-                paintRow(row.cells, y, bold, kHeadingFill, Qt::black);
-                break;
-            case ReportTable::RowKind::Total:
-                paintRow(row.cells, y, bold, kTotalFill, Qt::black);
-                break;
-            case ReportTable::RowKind::Negative:
-                paintRow(row.cells, y, bold, QColor(), kNegative);
-                break;
-            }
-            y += rowHeight;
-        }
-        painter.setFont(small);
+        painter.setFont(layout.smallFont());
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, pageHeight - bottom, pageWidth, bottom),
+        painter.drawText(QRectF(0, pageHeight - layout.footer(), pageWidth, layout.footer()),
                          Qt::AlignCenter | Qt::TextSingleLine,
-                         QStringLiteral("صفحة %1 من %2").arg(p + 1).arg(pages));
+                         QStringLiteral("صفحة %1 من %2").arg(p + 1).arg(count));
     }
-    return pages;
+    return count;
 }
 
 spreadsheet::Status ReportPrinter::writePdf(const QString &path, const QPageLayout &layout) const
@@ -158,8 +171,12 @@ spreadsheet::Status ReportPrinter::writePdf(const QString &path, const QPageLayo
         writer.setPageLayout(layout);
         writer.setTitle(m_table.title);
         writer.setCreator(QStringLiteral("Makhzan"));
-        if (print(writer) == 0)
-            return spreadsheet::Error{spreadsheet::ErrorCode::SaveFailed, path};
+        if (auto pages = print(writer); !pages) {
+            spreadsheet::Error error = pages.error();
+            if (error.detail.isEmpty())
+                error.detail = path;
+            return error;
+        }
     }
     return spreadsheet::io::saveAtomically(
         path, buffer.data(), [](const QByteArray &written) -> spreadsheet::Status {

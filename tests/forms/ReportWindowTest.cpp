@@ -1,8 +1,10 @@
 // The report windows over the report fixture (tests/data/reports): the table the window shows is
-// the report's, the card's chart follows the balance, a date that cannot be read is refused in
-// Arabic, a code that is no item's gets a message and no card, a card is titled with its code as
-// the items table shows it, and the main window's code box opens the card of its code from its
-// context menu.
+// the report's, the card's chart follows the balance in steps, a date that cannot be read is
+// refused in Arabic, a code that is no item's gets a message and no card, a card is titled with
+// its code as the items table shows it, and the main window's code box opens the card of its code
+// from its context menu. Over a shop's year with long names (tests/data/reports-print), every
+// code and figure is whole and on screen at the window's first size, the names giving way.
+// With MAKHZAN_PICTURES=DIR the windows of that year are also saved there as pictures.
 #include "forms/ReportWindow.h"
 #include "FormSession.h"
 #include "forms/Appearance.h"
@@ -16,19 +18,48 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
-std::unique_ptr<spreadsheet::Workbook> fixture()
+std::unique_ptr<spreadsheet::Workbook>
+fixture(const QString &path = QStringLiteral(MAKHZAN_REPORTS_DATA "/reports.xlsx"))
 {
-    auto book =
-        spreadsheet::Workbook::open(QStringLiteral(MAKHZAN_REPORTS_DATA "/reports.xlsx"), {});
+    auto book = spreadsheet::Workbook::open(path, {});
     return book ? std::move(book).value() : nullptr;
+}
+
+// Whether a cell's text stands whole in its cell: the width the style leaves the text, less
+// the margins it keeps on both sides, holds the text in the cell's font.
+bool wholeInCell(const QTableWidget *grid, int row, int column, QString *why)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    if (!item || item->text().isEmpty())
+        return true;
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = grid->visualRect(grid->model()->index(row, column));
+    option.font = item->font();
+    option.fontMetrics = QFontMetrics(item->font());
+    option.text = item->text();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.textElideMode = grid->textElideMode();
+    const QRect text = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, grid);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const double needed = QFontMetricsF(item->font()).horizontalAdvance(item->text());
+    *why = QStringLiteral("%1 needs %2 of %3")
+               .arg(item->text())
+               .arg(needed)
+               .arg(text.width() - 2 * margin);
+    return std::ceil(needed) <= text.width() - 2 * margin;
 }
 
 QStringList column(const QTableWidget *grid, int c)
@@ -48,6 +79,8 @@ private slots:
     void initTestCase() { Appearance::apply(*qApp); }
     void windows_data();
     void windows();
+    void figuresWholeOnScreen_data();
+    void figuresWholeOnScreen();
     void unreadableDateRefused();
     void noCardOfACodeThatIsNoItem();
     void cardTitledWithTheCodeAsShown_data();
@@ -63,7 +96,7 @@ void ReportWindowTest::windows_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("valueColumn");
     QTest::addColumn<QStringList>("values"); // down that column
-    QTest::addColumn<int>("chartPoints");    // -1: no chart
+    QTest::addColumn<int>("chartPoints");    // days on the chart; -1: no chart
 
     // the card of 35 from 3 January: carried 90, three dated lines, total, the undated row
     QTest::newRow("item card") << int(ReportWindow::Kind::ItemCard) << "35"
@@ -118,8 +151,86 @@ void ReportWindowTest::windows()
     QCOMPARE(series.size(), 1);
     const auto *line = qobject_cast<QLineSeries *>(series.first());
     QVERIFY(line);
-    QCOMPARE(line->count(), chartPoints);
-    QCOMPARE(line->at(chartPoints - 1).y(), values[chartPoints].toDouble());
+    // a step a day: the balance held level to the next day, then that day's balance
+    QCOMPARE(line->count(), 2 * chartPoints - 1);
+    for (int day = 0; day < chartPoints; ++day) {
+        QCOMPARE(line->at(2 * day).y(), values[day + 1].toDouble());
+        if (day == 0)
+            continue;
+        QCOMPARE(line->at(2 * day - 1).y(), values[day].toDouble());
+        QCOMPARE(line->at(2 * day - 1).x(), line->at(2 * day).x());
+        QVERIFY(line->at(2 * day - 2).x() < line->at(2 * day).x());
+    }
+}
+
+void ReportWindowTest::figuresWholeOnScreen_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("nameColumn"); // -1: none
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("stock report") << int(ReportWindow::Kind::Stock) << ""
+                                  << "2025-12-31" << 1 << "report-stock-window.png";
+    QTest::newRow("movement journal") << int(ReportWindow::Kind::Journal) << ""
+                                      << "" << 2 << "";
+    QTest::newRow("card of a long name") << int(ReportWindow::Kind::ItemCard) << "1192"
+                                         << "" << -1 << "report-card-long-name.png";
+}
+
+void ReportWindowTest::figuresWholeOnScreen()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, to);
+    QFETCH(int, nameColumn);
+    QFETCH(QString, picture);
+
+    auto book = fixture(QStringLiteral(MAKHZAN_REPORTS_PRINT_DATA "/reports-print.xlsx"));
+    QVERIFY(book);
+    ReportWindow window(book.get(), ReportWindow::Kind(kind), code);
+    window.toBox()->setText(to);
+    QVERIFY(window.refresh());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableWidget *grid = window.grid();
+    QVERIFY(grid->rowCount() > 90);
+
+    const QHeaderView *header = grid->horizontalHeader();
+    const int seen = grid->viewport()->width();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (c == nameColumn)
+            continue;
+        // on screen as the window opens
+        const int at = header->sectionViewportPosition(c);
+        QVERIFY2(at >= 0 && at + header->sectionSize(c) <= seen,
+                 qPrintable(QStringLiteral("column %1 at %2 + %3 of %4")
+                                .arg(c)
+                                .arg(at)
+                                .arg(header->sectionSize(c))
+                                .arg(seen)));
+        // and every text of it whole, down to the last row
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QString why;
+            QVERIFY2(wholeInCell(grid, r, c, &why),
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(why)));
+        }
+    }
+    if (nameColumn >= 0) {
+        // the names gave way: the longest is wider than its column
+        double longest = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (const QTableWidgetItem *item = grid->item(r, nameColumn))
+                longest =
+                    std::max(longest, QFontMetricsF(item->font()).horizontalAdvance(item->text()));
+        }
+        QVERIFY(longest > header->sectionSize(nameColumn));
+        QVERIFY(header->sectionSize(nameColumn) > 0);
+    }
+    if (const QString dir = qEnvironmentVariable("MAKHZAN_PICTURES");
+        !dir.isEmpty() && !picture.isEmpty())
+        QVERIFY(window.grab().save(QDir(dir).filePath(picture)));
 }
 
 void ReportWindowTest::unreadableDateRefused()

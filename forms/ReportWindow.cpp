@@ -177,7 +177,7 @@ bool ReportWindow::refresh()
             ReportTable::journal(reports.journal(from, to), reports.headerTexts(), dateForm());
         break;
     }
-    setWindowTitle(m_table.title + QStringLiteral(" — ") + m_table.range);
+    setWindowTitle(m_table.title + QStringLiteral(" — ") + ReportTable::displayText(m_table.range));
     fillGrid();
     fillChart();
     return true;

@@ -195,7 +195,7 @@ void ReportLayout::placeTop(const ReportTable &table, const QString &printed)
     for (const QString &line : table.header)
         m_headerLines << wrap(line, m_small, width, 0);
     m_titleLines = wrap(table.title, m_titleMetrics, width, 0);
-    m_rangeBesideDate = m_small.horizontalAdvance(table.range) +
+    m_rangeBesideDate = m_small.horizontalAdvance(ReportTable::displayText(table.range)) +
                             m_small.horizontalAdvance(printed) + 4 * m_small.averageCharWidth() <=
                         width;
     m_top = m_headerLines.size() * headerLineHeight() + m_titleLines.size() * titleLineHeight() +

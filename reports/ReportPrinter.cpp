@@ -140,7 +140,8 @@ spreadsheet::Result<int> ReportPrinter::print(QPagedPaintDevice &device) const
         const QRectF rangeLine(0, y, pageWidth, layout.rangeLineHeight());
         const int flags = Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine;
         painter.setFont(layout.smallFont());
-        painter.drawText(rangeLine, Qt::AlignRight | flags, m_table.range);
+        painter.drawText(rangeLine, Qt::AlignRight | flags,
+                         ReportTable::displayText(m_table.range));
         painter.drawText(
             layout.rangeBesideDate() ? rangeLine
                                      : rangeLine.translated(0, layout.rangeLineHeight()),

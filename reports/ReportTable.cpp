@@ -2,6 +2,9 @@
 
 #include "spreadsheet/io/AtomicFile.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace {
 
 QString number(double n)
@@ -139,7 +142,19 @@ QString ReportTable::displayText(const QString &cell)
 {
     if (cell.size() > 1 && cell.front() == u'-' && cell[1].isDigit())
         return QChar(0x2066) + cell + QChar(0x2069);
-    return cell;
+    // Beside Arabic words the parts of a date or time would be laid out right to left
+    // ("31-12-2025" for 2025-12-31): each such run keeps its own order.
+    const bool rightToLeft = std::any_of(cell.begin(), cell.end(), [](QChar c) {
+        const auto d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    });
+    if (!rightToLeft)
+        return cell;
+    static const QRegularExpression dated(
+        QStringLiteral("([0-9\\x{0660}-\\x{0669}]+(?:[-/.:][0-9\\x{0660}-\\x{0669}]+)+)"));
+    QString shown = cell;
+    shown.replace(dated, QChar(0x2066) + QStringLiteral("\\1") + QChar(0x2069));
+    return shown;
 }
 
 QByteArray ReportTable::csv() const

@@ -52,6 +52,7 @@ public:
     [[nodiscard]] spreadsheet::Status writeCsv(const QString &path) const;
 
     // A cell as a right-to-left page shows it: a negative number kept whole as "-6" (isolated
-    // left to right), where the page's direction would move its sign to the other end.
+    // left to right), where the page's direction would move its sign to the other end, and
+    // beside Arabic words each date or time kept in its own order.
     static QString displayText(const QString &cell);
 };

@@ -6,6 +6,7 @@
 // code and figure is whole and on screen at the window's first size, the names giving way.
 // With MAKHZAN_PICTURES=DIR the windows of that year are also saved there as pictures.
 #include "forms/ReportWindow.h"
+#include "reports/ReportTable.h"
 #include "FormSession.h"
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
@@ -86,6 +87,8 @@ private slots:
     void cardTitledWithTheCodeAsShown_data();
     void cardTitledWithTheCodeAsShown();
     void cardFromTheCodeBox();
+    void cellsKeepTheirOrder_data();
+    void cellsKeepTheirOrder();
 };
 
 void ReportWindowTest::windows_data()
@@ -320,6 +323,36 @@ void ReportWindowTest::cardFromTheCodeBox()
     QVERIFY(window->table().title.contains(QStringLiteral("أرز")));
     QCOMPARE(f.Combo1->geometry(), before);
     window->close();
+}
+
+void ReportWindowTest::cellsKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");
+    const QChar in(0x2066), out(0x2069);
+    QTest::newRow("negative") << QStringLiteral("-6.5") << in + QStringLiteral("-6.5") + out;
+    QTest::newRow("date alone") << QStringLiteral("2025-01-01") << QStringLiteral("2025-01-01");
+    QTest::newRow("figure alone") << QStringLiteral("174.5") << QStringLiteral("174.5");
+    QTest::newRow("day total") << QStringLiteral("إجمالي 2025-01-01")
+                               << QStringLiteral("إجمالي ") + in + QStringLiteral("2025-01-01") +
+                                      out;
+    QTest::newRow("range") << QStringLiteral("من 01/03/2025 إلى 31/03/2025")
+                           << QStringLiteral("من ") + in + QStringLiteral("01/03/2025") + out +
+                                  QStringLiteral(" إلى ") + in + QStringLiteral("31/03/2025") + out;
+    QTest::newRow("arabic-indic digits")
+        << QStringLiteral("حتى ٣١-١٢-٢٠٢٥")
+        << QStringLiteral("حتى ") + in + QStringLiteral("٣١-١٢-٢٠٢٥") + out;
+    QTest::newRow("name without a date")
+        << QStringLiteral("سكر ٥ كيلو") << QStringLiteral("سكر ٥ كيلو");
+}
+
+// Beside Arabic words a date's parts would be laid out right to left ("31-12-2025" for
+// 2025-12-31) on the page and in the window: each date keeps its own order.
+void ReportWindowTest::cellsKeepTheirOrder()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    QCOMPARE(ReportTable::displayText(cell), shown);
 }
 
 QTEST_MAIN(ReportWindowTest)

@@ -2,7 +2,9 @@
 
 #include "spreadsheet/formula/FormulaTokenizer.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 namespace spreadsheet::formula {
@@ -12,6 +14,10 @@ namespace {
 // Deep enough for any formula a person writes, shallow enough for the stack.
 constexpr int kMaxDepth = 200;
 constexpr int kMaxArguments = 255;
+// How many operations a formula may chain: A1+A2+…+A1000 is a tree a thousand levels high, which
+// the evaluator and the printer walk recursively. A spreadsheet program's longest formula (8,192
+// characters) chains about two thousand; a file holding a longer chain is refused, not a crash.
+constexpr int kMaxHeight = 4096;
 
 // Recursive descent, one function a level of precedence, loosest first.
 class Parser
@@ -51,7 +57,7 @@ private:
         n.kind = FormulaNode::Kind::Binary;
         n.op = op;
         const std::array<int, 2> args{left, right};
-        return m_formula.addNode(n, args);
+        return add(n, args);
     }
     int unary(FormulaNode::Kind kind, Operator op, int operand)
     {
@@ -61,7 +67,18 @@ private:
         n.kind = kind;
         n.op = op;
         const std::array<int, 1> args{operand};
-        return m_formula.addNode(n, args);
+        return add(n, args);
+    }
+    // Every node goes in here, which keeps the height of the tree below it.
+    int add(const FormulaNode &node, std::span<const int> args = {})
+    {
+        int height = 1;
+        for (int arg : args)
+            height = std::max(height, m_heights[size_t(arg)] + 1);
+        if (height > kMaxHeight)
+            return fail(u"صيغة أطول من المسموح");
+        m_heights.push_back(height);
+        return m_formula.addNode(node, args);
     }
 
     int expression()
@@ -197,7 +214,7 @@ private:
             return fail(u"رمز في غير موضعه");
         }
         ++m_at;
-        return m_formula.addNode(n);
+        return add(n);
     }
 
     int call()
@@ -208,14 +225,14 @@ private:
         std::vector<int> args;
         if (peek().kind == Token::Kind::Close) {
             ++m_at;
-            return m_formula.addNode(n);
+            return add(n);
         }
         for (;;) {
             int arg;
             if (peek().kind == Token::Kind::Comma || peek().kind == Token::Kind::Close) {
                 FormulaNode missing;
                 missing.kind = FormulaNode::Kind::Missing;
-                arg = m_formula.addNode(missing);
+                arg = add(missing);
             } else {
                 arg = expression();
                 if (arg < 0)
@@ -230,7 +247,7 @@ private:
             }
             if (peek().kind == Token::Kind::Close) {
                 ++m_at;
-                return m_formula.addNode(n, args);
+                return add(n, args);
             }
             return fail(u"قوس إغلاق ناقص");
         }
@@ -240,6 +257,8 @@ private:
     size_t m_at = 0;
     int m_depth = 0;
     Formula m_formula;
+    std::vector<int> m_heights; // of each node's tree, by node
+
     QString m_error;
 };
 

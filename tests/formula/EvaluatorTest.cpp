@@ -1,6 +1,7 @@
 #include "TableValues.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
 #include "spreadsheet/formula/FormulaParser.h"
+#include "spreadsheet/formula/FormulaPrinter.h"
 #include "spreadsheet/model/CellAddress.h"
 
 #include "tests/support/CaseName.h"
@@ -373,5 +374,58 @@ TEST(Evaluation, ImplicitIntersection)
     ASSERT_TRUE(g.ok());
     EXPECT_EQ(ev.evaluate(g.value(), CellPosition{0, 1, 6}), n(3));
 }
+
+// Long chains of operators, as files made elsewhere may hold: as long as a spreadsheet program
+// writes, they compute and print back; far longer, they are refused as formulas, never a crash
+// (the evaluator and the printer walk the tree recursively).
+struct ChainCase
+{
+    const char *name;
+    const char *term;
+    const char *op;
+    int terms;
+    bool computed;
+};
+
+class LongChains : public testing::TestWithParam<ChainCase>
+{
+};
+
+TEST_P(LongChains, ComputeOrAreRefused)
+{
+    const ChainCase &c = GetParam();
+    const QString term = QString::fromUtf8(c.term);
+    QStringList parts;
+    for (int i = 0; i < c.terms; ++i)
+        parts << term;
+    const QString text = parts.join(QString::fromUtf8(c.op));
+    const auto f = parseFormula(text);
+    ASSERT_EQ(f.ok(), c.computed) << c.name;
+    if (!c.computed) {
+        EXPECT_EQ(f.error().code, ErrorCode::BadFormula);
+        return;
+    }
+    EXPECT_EQ(formulaText(f.value()), text);
+    FormulaEvaluator ev(grid());
+    const Value v = ev.evaluate(f.value(), CellPosition{0, 10, 8});
+    if (term == u"1")
+        EXPECT_EQ(v, n(c.terms));
+    else
+        EXPECT_EQ(v.asText().size(), qsizetype(c.terms) * (term.size() - 2));
+}
+
+const ChainCase kChains[] = {
+    {"TwoThousandSums", "1", "+", 2000, true},
+    {"LongestSum", "1", "+", 4096, true},
+    {"LongestConcatenation", "\"ab\"", "&", 4096, true},
+    {"HundredThousandSums", "1", "+", 100000, false},
+    {"HundredThousandConcatenations", "\"a\"", "&", 100000, false},
+    {"MillionCharacters", "1", "+", 500000, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Evaluator, LongChains, testing::ValuesIn(kChains),
+                         [](const testing::TestParamInfo<ChainCase> &tested) {
+                             return std::string(tested.param.name);
+                         });
 
 } // namespace

@@ -15,9 +15,9 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr int kMaxArguments = 255;
 // How many operations a formula may chain: A1+A2+…+A1000 is a tree a thousand levels high, which
-// the evaluator and the printer walk recursively. A spreadsheet program's longest formula (8,192
-// characters) chains about two thousand; a file holding a longer chain is refused, not a crash.
-constexpr int kMaxHeight = 4096;
+// the evaluator and the printer walk recursively, a few hundred bytes of stack a level (some
+// kilobytes with the sanitizers). A longer chain in a file is refused as a formula, not a crash.
+constexpr int kMaxHeight = 1024;
 
 // Recursive descent, one function a level of precedence, loosest first.
 class Parser

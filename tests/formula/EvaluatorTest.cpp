@@ -375,9 +375,9 @@ TEST(Evaluation, ImplicitIntersection)
     EXPECT_EQ(ev.evaluate(g.value(), CellPosition{0, 1, 6}), n(3));
 }
 
-// Long chains of operators, as files made elsewhere may hold: as long as a spreadsheet program
-// writes, they compute and print back; far longer, they are refused as formulas, never a crash
-// (the evaluator and the printer walk the tree recursively).
+// Long chains of operators, as files made elsewhere may hold: up to 1,024 levels they compute and
+// print back; longer, they are refused as formulas, never a crash (the evaluator and the printer
+// walk the tree recursively).
 struct ChainCase
 {
     const char *name;
@@ -415,9 +415,10 @@ TEST_P(LongChains, ComputeOrAreRefused)
 }
 
 const ChainCase kChains[] = {
-    {"TwoThousandSums", "1", "+", 2000, true},
-    {"LongestSum", "1", "+", 4096, true},
-    {"LongestConcatenation", "\"ab\"", "&", 4096, true},
+    {"ThousandSums", "1", "+", 1000, true},
+    {"LongestSum", "1", "+", 1024, true},
+    {"LongestConcatenation", "\"ab\"", "&", 1024, true},
+    {"OneSumTooMany", "1", "+", 1025, false},
     {"HundredThousandSums", "1", "+", 100000, false},
     {"HundredThousandConcatenations", "\"a\"", "&", 100000, false},
     {"MillionCharacters", "1", "+", 500000, false},

@@ -148,12 +148,12 @@ int Calculation::sheetIndex(const Worksheet &sheet) const
 
 int Calculation::find(int sheet, int row, int column) const
 {
-    const auto c = m_columns.constFind(columnKey(sheet, column));
-    if (c == m_columns.cend())
+    const auto c = m_columns.find(columnKey(sheet, column));
+    if (c == m_columns.end())
         return -1;
-    const auto &rows = c->rows;
-    const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair<int, int>(row, -1));
-    return it != rows.end() && it->first == row ? it->second : -1;
+    const auto &rows = c->second.rows;
+    const size_t at = c->second.lowerBound(row);
+    return at < rows.size() && rows[at].first == row ? rows[at].second : -1;
 }
 
 void Calculation::loadAll()
@@ -171,11 +171,21 @@ void Calculation::loadAll()
             int element;
         };
         std::vector<Entry> entries;
+        entries.reserve(sheet->formulaCount());
         std::vector<FormulaElement> elements;
         // the anchors of shared groups first: their members may come before them
+        // a filled column's cells share the bytes of their element: read once
+        const char *lastBare = nullptr;
+        int lastBareGroup = -1;
         sheet->forEachFormula([&](int row, int column, const QByteArray &xml) {
+            if (xml.constData() == lastBare) {
+                entries.push_back({row, column, -2 - lastBareGroup});
+                return;
+            }
             FormulaElement e = FormulaElement::read(xml);
             if (e.type == FormulaElement::Type::Shared && e.group >= 0 && !e.hasText) {
+                lastBare = xml.constData();
+                lastBareGroup = e.group;
                 entries.push_back({row, column, -2 - e.group});
                 return;
             }
@@ -243,9 +253,9 @@ void Calculation::loadAll()
     for (size_t g = firstGroup; g < m_formulaGroups.size(); ++g)
         fileRuns(int(g));
     // a file lists its cells row by row: mostly sorted already
-    for (auto column = m_columns.begin(); column != m_columns.end(); ++column) {
-        if (!std::is_sorted(column->rows.begin(), column->rows.end()))
-            std::sort(column->rows.begin(), column->rows.end());
+    for (auto &[key, column] : m_columns) {
+        if (!std::is_sorted(column.rows.begin(), column.rows.end()))
+            std::sort(column.rows.begin(), column.rows.end());
     }
     m_loading = false;
     // a formula not computed here that came without a value has nothing to keep
@@ -259,12 +269,12 @@ void Calculation::loadAll()
     // column by column from the top: a running balance finds the row above it computed
     std::vector<int> all;
     all.reserve(m_cells.size());
-    for (auto column = m_columns.begin(); column != m_columns.end(); ++column) {
-        for (const auto &[row, id] : column->rows) {
+    for (auto &[key, column] : m_columns) {
+        for (const auto &[row, id] : column.rows) {
             Cell &cell = m_cells[id];
             if (cell.kind == Kind::Computed && cell.state == State::Done) {
                 cell.state = State::Dirty; // as setState does, the column counted at once
-                ++column->pending;
+                ++column.pending;
                 all.push_back(id);
             }
         }
@@ -401,16 +411,36 @@ int Calculation::newCell(int sheet, int row, int column)
     return id;
 }
 
+size_t Calculation::ColumnFormulas::lowerBound(int row) const
+{
+    const size_t n = rows.size();
+    size_t at = m_hint;
+    if (at < n && rows[at].first < row && (at + 1 == n || rows[at + 1].first >= row))
+        ++at;
+    else if (!(at < n && rows[at].first >= row && (at == 0 || rows[at - 1].first < row)))
+        at = size_t(
+            std::lower_bound(rows.begin(), rows.end(), row,
+                             [](const std::pair<int, int> &p, int r) { return p.first < r; }) -
+            rows.begin());
+    m_hint = at;
+    return at;
+}
+
+Calculation::ColumnFormulas &Calculation::columnFormulas(int sheet, int column)
+{
+    const quint64 key = columnKey(sheet, column);
+    if (!m_lastColumn || m_lastColumnKey != key) {
+        m_lastColumn = &m_columns[key];
+        m_lastColumnKey = key;
+    }
+    return *m_lastColumn;
+}
+
 // Files a new cell under its column and with what it reads.
 void Calculation::place(int id)
 {
     const Cell &cell = m_cells[id];
-    const quint64 key = columnKey(cell.sheet, cell.column);
-    if (!m_loading || !m_lastColumn || m_lastColumnKey != key) {
-        m_lastColumn = &m_columns[key];
-        m_lastColumnKey = key;
-    }
-    auto &rows = m_lastColumn->rows;
+    auto &rows = columnFormulas(cell.sheet, cell.column).rows;
     if (m_loading) {
         rows.emplace_back(cell.row, id);
     } else {
@@ -448,8 +478,9 @@ int Calculation::addCell(int sheet, int row, int column, Formula formula, Kind k
 {
     const int id = newCell(sheet, row, column);
     Cell &cell = m_cells[id];
-    cell.own = std::make_unique<Formula>(std::move(formula));
-    cell.formula = cell.own.get();
+    cell.own = std::make_unique<OwnFormula>();
+    cell.own->formula = std::move(formula);
+    cell.formula = &cell.own->formula;
     cell.kind = kind;
     std::vector<const Formula *> names;
     collectPrecedents(cell, *cell.formula, names);
@@ -468,8 +499,10 @@ Formula Calculation::spelledOut(const Cell &cell) const
 template <typename F> void Calculation::forEachPrecedent(const Cell &cell, F &&f) const
 {
     if (cell.group < 0) {
-        for (const Area &a : cell.precedents)
-            f(a);
+        if (cell.own) {
+            for (const Area &a : cell.own->precedents)
+                f(a);
+        }
         return;
     }
     const Group &g = m_formulaGroups[size_t(cell.group)];
@@ -502,7 +535,7 @@ void Calculation::collectPrecedents(Cell &cell, const Formula &formula,
                 collectPrecedents(cell, *named, names);
             } else if (!named) {
                 if (const Table *t = m_source->table(formula.text(n.text)))
-                    cell.precedents.push_back(FormulaEvaluator::tableData(*t));
+                    cell.precedents().push_back(FormulaEvaluator::tableData(*t));
             }
         } else if (n.kind == FormulaNode::Kind::Function) {
             QStringView name = formula.text(n.text);
@@ -514,7 +547,7 @@ void Calculation::collectPrecedents(Cell &cell, const Formula &formula,
         } else if (n.kind == FormulaNode::Kind::Structured) {
             const Operand block = FormulaEvaluator::tableBlock(formula, n, *m_source, at);
             if (block.isArea)
-                cell.precedents.push_back(block.area);
+                cell.precedents().push_back(block.area);
         } else if (n.kind == FormulaNode::Kind::Reference) {
             const Reference &r = n.ref;
             int first = cell.sheet;
@@ -529,7 +562,7 @@ void Calculation::collectPrecedents(Cell &cell, const Formula &formula,
             if (first > last)
                 std::swap(first, last);
             for (int s = first; s <= last; ++s)
-                cell.precedents.push_back(FormulaEvaluator::referenceBlock(r, s, at, inName));
+                cell.precedents().push_back(FormulaEvaluator::referenceBlock(r, s, at, inName));
         }
     }
 }
@@ -550,13 +583,16 @@ void Calculation::removeCell(int id)
     m_inCircle.remove(key);
     const auto column = m_columns.find(columnKey(cell.sheet, cell.column));
     if (column != m_columns.end()) {
-        auto &rows = column->rows;
+        auto &rows = column->second.rows;
         const auto at =
             std::lower_bound(rows.begin(), rows.end(), std::pair<int, int>(cell.row, -1));
         if (at != rows.end() && at->first == cell.row)
             rows.erase(at);
-        if (rows.empty())
+        if (rows.empty()) {
+            if (m_lastColumn == &column->second)
+                m_lastColumn = nullptr;
             m_columns.erase(column);
+        }
     }
     cell = Cell();
     cell.live = false;
@@ -565,7 +601,9 @@ void Calculation::removeCell(int id)
 
 void Calculation::link(int id)
 {
-    for (const Area &a : m_cells[id].precedents) {
+    if (!m_cells[id].own)
+        return;
+    for (const Area &a : m_cells[id].own->precedents) {
         if (a.isCell()) {
             m_cellDependents.insert(cellKey(a.sheet, a.row1, a.column1), id);
         } else if (a.columns() <= kNarrowBlock) {
@@ -579,7 +617,9 @@ void Calculation::link(int id)
 
 void Calculation::unlink(int id)
 {
-    for (const Area &a : m_cells[id].precedents) {
+    if (!m_cells[id].own)
+        return;
+    for (const Area &a : m_cells[id].own->precedents) {
         if (a.isCell()) {
             m_cellDependents.remove(cellKey(a.sheet, a.row1, a.column1), id);
         } else if (a.columns() <= kNarrowBlock) {
@@ -601,7 +641,7 @@ void Calculation::setState(Cell &cell, State state)
 {
     if (cell.state == state)
         return;
-    ColumnFormulas &column = m_columns[columnKey(cell.sheet, cell.column)];
+    ColumnFormulas &column = columnFormulas(cell.sheet, cell.column);
     column.pending += (state != State::Done) - (cell.state != State::Done);
     cell.state = state;
 }
@@ -640,10 +680,10 @@ void Calculation::forEachDependent(int sheet, int row, int column, F &&f) const
         if (r.shape != Reference::Shape::Rows)
             narrowMoves(clo, chi, r.column1, r.absColumn1, r.column2, r.absColumn2, column);
         for (int c = clo; c <= chi; ++c) {
-            const auto cells = m_columns.constFind(columnKey(g.sheet, g.column + c));
-            if (cells == m_columns.cend())
+            const auto cells = m_columns.find(columnKey(g.sheet, g.column + c));
+            if (cells == m_columns.end())
                 continue;
-            const auto &rows = cells->rows;
+            const auto &rows = cells->second.rows;
             for (auto it = std::lower_bound(rows.begin(), rows.end(),
                                             std::pair<int, int>(g.row + rlo, -1));
                  it != rows.end() && it->first <= g.row + rhi; ++it) {
@@ -773,8 +813,7 @@ void Calculation::pendingPrecedents(const Cell &cell, std::vector<int> &out) con
     const auto scan = [&](const ColumnFormulas &column, const Area &a) {
         if (column.pending == 0)
             return;
-        for (auto it = std::lower_bound(column.rows.begin(), column.rows.end(),
-                                        std::pair<int, int>(a.row1, -1));
+        for (auto it = column.rows.begin() + std::ptrdiff_t(column.lowerBound(a.row1));
              it != column.rows.end() && it->first <= a.row2; ++it) {
             if (m_cells[it->second].state != State::Done)
                 out.push_back(it->second);
@@ -783,16 +822,16 @@ void Calculation::pendingPrecedents(const Cell &cell, std::vector<int> &out) con
     forEachPrecedent(cell, [&](const Area &a) {
         if (a.columns() <= kNarrowBlock) {
             for (int c = a.column1; c <= a.column2; ++c) {
-                const auto column = m_columns.constFind(columnKey(a.sheet, c));
-                if (column != m_columns.cend())
-                    scan(*column, a);
+                const auto column = m_columns.find(columnKey(a.sheet, c));
+                if (column != m_columns.end())
+                    scan(column->second, a);
             }
             return;
         }
-        for (auto column = m_columns.cbegin(); column != m_columns.cend(); ++column) {
-            const int c = int(column.key() & 0xffffffff);
-            if (int(column.key() >> 32) == a.sheet && c >= a.column1 && c <= a.column2)
-                scan(*column, a);
+        for (const auto &[key, column] : m_columns) {
+            const int c = int(key & 0xffffffff);
+            if (int(key >> 32) == a.sheet && c >= a.column1 && c <= a.column2)
+                scan(column, a);
         }
     });
 }
@@ -803,13 +842,10 @@ void Calculation::pendingPrecedents(const Cell &cell, std::vector<int> &out) con
 void Calculation::compute(int id)
 {
     // the formulas each frame waits for lie in one vector, each frame's after its caller's
-    struct Frame
-    {
-        int id;
-        size_t begin, end, next;
-    };
-    std::vector<Frame> frames;
-    std::vector<int> waiting;
+    std::vector<Frame> frames = std::move(m_frames);
+    std::vector<int> waiting = std::move(m_waiting);
+    frames.clear();
+    waiting.clear();
     const auto push = [&](int cell) {
         setState(m_cells[cell], State::Computing);
         const size_t begin = waiting.size();
@@ -839,6 +875,8 @@ void Calculation::compute(int id)
         waiting.resize(top.begin);
         frames.pop_back();
     }
+    m_frames = std::move(frames);
+    m_waiting = std::move(waiting);
 }
 
 void Calculation::evaluate(Cell &cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/base/LargeAllocator.h"
 #include "spreadsheet/formula/CriteriaIndex.h"
 #include "spreadsheet/formula/Formula.h"
 #include "spreadsheet/formula/FormulaEvaluator.h"
@@ -81,18 +82,24 @@ private:
         UnknownFunction, // shown as #NAME?; its references known
         Kept             // shown as #NAME?; a text that does not parse, its references unknown
     };
+    // A formula of a cell's own (not a shared formula's) and what it reads.
+    struct OwnFormula
+    {
+        Formula formula;
+        std::vector<Area> precedents;
+    };
+    // Kept small: a filled column of a million formulas holds a million of them.
     struct Cell
     {
-        int sheet = 0;
+        int sheet = 0; // from 0
         int row = 0;
         int column = 0;
-        const Formula *formula = nullptr; // its own, or its shared formula's
-        std::unique_ptr<Formula> own;
         // A cell of a shared formula whose references its group files for all its cells, and
         // how far it lies from the cell the text was written for; -1 for a formula of its own.
         int group = -1;
+        const Formula *formula = nullptr; // its own, or its shared formula's
+        std::unique_ptr<OwnFormula> own;
         Shift shift;
-        std::vector<Area> precedents; // what a formula of its own reads
         Kind kind = Kind::Computed;
         State state = State::Done;
         bool isVolatile = false;
@@ -100,7 +107,15 @@ private:
         bool inCycle = false;
         bool live = true;
         bool uncached = false; // its cell holds no cached value (see m_uncached)
+
+        std::vector<Area> &precedents()
+        {
+            if (!own)
+                own = std::make_unique<OwnFormula>();
+            return own->precedents;
+        }
     };
+    static_assert(sizeof(Cell) <= 48, "a cell's record is per formula cell");
     struct Dependent
     {
         int row1 = 0, row2 = 0;
@@ -110,8 +125,15 @@ private:
     // many of them wait to be computed.
     struct ColumnFormulas
     {
-        std::vector<std::pair<int, int>> rows; // row, cell
+        std::vector<std::pair<int, int>, LargeAllocator<std::pair<int, int>>> rows; // row, cell
         int pending = 0;
+        // the place of `row` in rows, or of the first row below it
+        size_t lowerBound(int row) const;
+
+    private:
+        // where the last look-up ended: a column is computed top down, each cell reading the
+        // row above it
+        mutable size_t m_hint = 0;
     };
     // A shared formula read once for all its cells (a filled column of a million rows costs
     // one parse and one dependency a reference, not one a cell).
@@ -167,14 +189,23 @@ private:
 
     Workbook &m_book;
     std::unique_ptr<Source> m_source;
-    std::vector<Cell> m_cells;
+    std::vector<Cell, LargeAllocator<Cell>> m_cells;
     std::vector<int> m_free;
-    QHash<quint64, ColumnFormulas> m_columns; // sheet, column
-    bool m_loading = false;                   // the columns' rows are sorted once, at the end
-    // while a workbook is read, where place() filed the last cell: the cells come column by
-    // column
+    // sheet, column; a node map, so that the column last used may be kept by its address
+    std::unordered_map<quint64, ColumnFormulas> m_columns;
+    bool m_loading = false; // the columns' rows are sorted once, at the end
+    // the column last filed under or counted: a workbook is read, and computed, column by column
     ColumnFormulas *m_lastColumn = nullptr;
     quint64 m_lastColumnKey = 0;
+    ColumnFormulas &columnFormulas(int sheet, int column);
+    // compute()'s stacks, kept for the next call: an open computes a million formulas
+    struct Frame
+    {
+        int id;
+        size_t begin, end, next;
+    };
+    std::vector<Frame> m_frames;
+    std::vector<int> m_waiting;
     std::vector<Group> m_formulaGroups;
     QHash<quint64, std::vector<Run>> m_columnRuns; // runs filed by column, as blocks are
     std::vector<Run> m_wideRuns;

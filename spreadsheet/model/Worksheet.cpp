@@ -8,13 +8,6 @@
 
 namespace spreadsheet {
 
-namespace {
-quint64 key(int row, int column)
-{
-    return (quint64(row) << 16) | quint64(column);
-}
-} // namespace
-
 Worksheet::Worksheet(Workbook *book, QString name) : m_book(book), m_name(std::move(name)) {}
 
 Range Worksheet::Range(QStringView address)
@@ -132,7 +125,7 @@ void Worksheet::setValue(int row, int column, const Value &value)
     if (hadFormula) {
         if (m_book)
             m_book->formulaRemoved(*this, row, column);
-        m_formulas.remove(key(row, column));
+        m_formulas.remove(row, column);
     }
     if (m_book)
         m_book->cellChanged(*this, row, column, before, value);
@@ -156,7 +149,7 @@ Status Worksheet::setFormula(int row, int column, const QString &text)
     QByteArray xml = "<f>";
     xlsx::XmlText::appendEscaped(xml, text.toStdString());
     xml += "</f>";
-    m_formulas.insert(key(row, column), std::move(xml));
+    m_formulas.set(row, column, std::move(xml));
     if (m_book)
         m_book->formulaEntered(*this, row, column, before, text);
     return {};
@@ -164,7 +157,7 @@ Status Worksheet::setFormula(int row, int column, const QString &text)
 
 QString Worksheet::formulaText(int row, int column) const
 {
-    if (!m_book || !m_formulas.contains(key(row, column)))
+    if (!m_book || !m_formulas.contains(row, column))
         return {};
     const formula::Calculation *calc = m_book->calculation();
     const QString text = calc ? calc->formulaText(*this, row, column) : QString();
@@ -173,7 +166,7 @@ QString Worksheet::formulaText(int row, int column) const
 
 Value Worksheet::shownValue(int row, int column) const
 {
-    if (m_book && m_formulas.contains(key(row, column))) {
+    if (m_book && m_formulas.contains(row, column)) {
         if (const formula::Calculation *calc = m_book->calculation()) {
             if (auto shown = calc->shownValue(*this, row, column))
                 return *shown;
@@ -192,14 +185,12 @@ void Worksheet::storeResult(int row, int column, const Value &value)
 void Worksheet::forEachFormula(
     const std::function<void(int row, int column, const QByteArray &xml)> &f) const
 {
-    for (auto it = m_formulas.cbegin(); it != m_formulas.cend(); ++it)
-        f(int(it.key() >> 16), int(it.key() & 0xffff), it.value());
+    m_formulas.forEach(f);
 }
 
 void Worksheet::replaceFormulaXml(int row, int column, QByteArray xml)
 {
-    if (m_formulas.contains(key(row, column)))
-        m_formulas.insert(key(row, column), std::move(xml));
+    m_formulas.replace(row, column, std::move(xml));
 }
 
 void Worksheet::loadCell(int row, int column, const Value &value, quint32 style)
@@ -221,17 +212,18 @@ void Worksheet::loadFormula(int row, int column, QByteArray formulaXml)
     CellSlot s = old ? *old : CellSlot();
     s.hasFormula = true;
     store.set(row, s);
-    m_formulas.insert(key(row, column), std::move(formulaXml));
+    m_formulas.set(row, column, std::move(formulaXml));
 }
 
 void Worksheet::loadFormulaOfSlot(int row, int column, QByteArray formulaXml)
 {
-    m_formulas.insert(key(row, column), std::move(formulaXml));
+    m_formulas.set(row, column, std::move(formulaXml));
 }
 
 QByteArray Worksheet::formulaXml(int row, int column) const
 {
-    return m_formulas.value(key(row, column));
+    const QByteArray *xml = m_formulas.find(row, column);
+    return xml ? *xml : QByteArray();
 }
 
 Status Worksheet::insertRows(int row, int count)
@@ -262,18 +254,7 @@ void Worksheet::shiftRows(int first, int delta)
 {
     for (ColumnStore &c : m_columns)
         c.moveRows(first, delta);
-    QHash<quint64, QByteArray> moved;
-    moved.reserve(m_formulas.size());
-    for (auto it = m_formulas.begin(); it != m_formulas.end(); ++it) {
-        const int row = int(it.key() >> 16), column = int(it.key() & 0xffff);
-        if (row < first)
-            moved.insert(it.key(), std::move(it.value()));
-        else if (delta > 0)
-            moved.insert(key(row + delta, column), std::move(it.value()));
-        else if (row >= first - delta)
-            moved.insert(key(row + delta, column), std::move(it.value()));
-    }
-    m_formulas = std::move(moved);
+    m_formulas.shiftRows(first, delta);
 }
 
 int Worksheet::lastRow() const

@@ -3,6 +3,7 @@
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/format/SheetLook.h"
 #include "spreadsheet/model/ColumnStore.h"
+#include "spreadsheet/model/FormulaCells.h"
 #include "spreadsheet/model/Range.h"
 #include "spreadsheet/model/Value.h"
 
@@ -59,10 +60,12 @@ public:
     void loadSlot(int row, int column, const CellSlot &slot);
     void loadFormula(int row, int column, QByteArray formulaXml);
     // The same for a cell whose slot the reader stored already marked as holding a formula.
+    // Touches the formulas alone, so a reader may call it while a thread stores the slots.
     void loadFormulaOfSlot(int row, int column, QByteArray formulaXml);
     // The <f> element of a formula cell as it came, or empty.
     QByteArray formulaXml(int row, int column) const;
-    // Every formula cell, in no particular order.
+    size_t formulaCount() const { return m_formulas.size(); }
+    // Every formula cell, column by column from the top.
     void
     forEachFormula(const std::function<void(int row, int column, const QByteArray &xml)> &f) const;
     // A typed formula (text without the leading `=`): parsed, kept, computed, and told to the
@@ -116,7 +119,7 @@ private:
     bool m_rightToLeft = false;
     SheetLook m_look;
     std::vector<ColumnStore> m_columns; // index column - 1
-    QHash<quint64, QByteArray> m_formulas;
+    FormulaCells m_formulas;
 };
 
 } // namespace spreadsheet

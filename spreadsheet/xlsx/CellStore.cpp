@@ -68,6 +68,11 @@ void CellStore::storeBatch(const QByteArray &batch)
         m_sheet.loadSlot(cells[i].row, cells[i].column, cells[i].slot);
 }
 
+void CellStore::addFormula(int row, int column, QByteArray xml)
+{
+    m_sheet.loadFormulaOfSlot(row, column, std::move(xml));
+}
+
 Status CellStore::finish()
 {
     if (!m_status)
@@ -86,10 +91,6 @@ Status CellStore::finish()
     m_batchCells = nullptr;
     m_batchCount = 0;
     m_batch = QByteArray();
-    // the cells' slots went in above, each marked as holding its formula
-    for (Formula &f : m_formulas)
-        m_sheet.loadFormulaOfSlot(f.row, f.column, std::move(f.xml));
-    m_formulas.clear();
     return {};
 }
 

@@ -26,7 +26,7 @@ struct CellBudget
 
 // Puts the cells read from a worksheet part into the worksheet, within the budget. Cells go in
 // in batches; from the second batch on a thread of its own stores them (and takes the page
-// faults of new blocks) while parsing goes on. Formulas follow once every cell is in.
+// faults of new blocks) while parsing goes on.
 class CellStore
 {
 public:
@@ -37,11 +37,9 @@ public:
 
     // False once the budget is spent or the storing thread failed: status() says which.
     bool add(int row, int column, const CellSlot &slot);
-    // The formula of a cell added, as the part holds it.
-    void addFormula(int row, int column, QByteArray xml)
-    {
-        m_formulas.push_back({row, column, std::move(xml)});
-    }
+    // The formula of a cell added, as the part holds it. The storing thread fills the cells'
+    // columns, not the worksheet's formulas.
+    void addFormula(int row, int column, QByteArray xml);
     // Every cell and formula added is in the worksheet.
     Status finish();
 
@@ -54,12 +52,6 @@ private:
         int row;
         int column;
         CellSlot slot;
-    };
-    struct Formula
-    {
-        int row;
-        int column;
-        QByteArray xml;
     };
 
     bool overBudget();
@@ -76,7 +68,6 @@ private:
     Stored *m_batchCells = nullptr; // m_batch's bytes
     qsizetype m_batchCount = 0;
     std::unique_ptr<ChunkPipeline> m_storer;
-    std::vector<Formula> m_formulas;
 };
 
 // Per cell: kept where the reader can inline it.

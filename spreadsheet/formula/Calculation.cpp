@@ -170,7 +170,7 @@ void Calculation::loadAll()
             int row, column;
             int element;
         };
-        std::vector<Entry> entries;
+        std::vector<Entry, LargeAllocator<Entry>> entries;
         entries.reserve(sheet->formulaCount());
         std::vector<FormulaElement> elements;
         // the anchors of shared groups first: their members may come before them
@@ -190,7 +190,7 @@ void Calculation::loadAll()
                 return;
             }
             if (e.type == FormulaElement::Type::Shared && e.hasText && e.group >= 0)
-                m_groups.insert(columnKey(s, e.group), {e.text, row, column, {}});
+                m_groups.insert(columnKey(s, e.group), {e.text, row, column});
             entries.push_back({row, column, int(elements.size())});
             elements.push_back(std::move(e));
         });
@@ -231,8 +231,6 @@ void Calculation::loadAll()
                     }
                 }
                 if (SharedGroup *g = lastShared) {
-                    if (row != g->row || column != g->column)
-                        g->members.emplace_back(row, column);
                     if (lastKnown >= 0) {
                         addGroupCell(s, row, column, lastKnown);
                         continue;
@@ -267,7 +265,7 @@ void Calculation::loadAll()
         }
     }
     // column by column from the top: a running balance finds the row above it computed
-    std::vector<int> all;
+    std::vector<int, LargeAllocator<int>> all;
     all.reserve(m_cells.size());
     for (auto &[key, column] : m_columns) {
         for (const auto &[row, id] : column.rows) {
@@ -751,7 +749,18 @@ void Calculation::makeExplicit(int sheet, int group)
     if (g == m_groups.end())
         return;
     Worksheet *ws = m_book.Worksheets(sheet + 1);
-    for (const auto &[row, column] : g->members) {
+    std::vector<std::pair<int, int>> members;
+    const char *lastBare = nullptr; // a filled column's cells share their element's bytes
+    ws->forEachFormula([&](int row, int column, const QByteArray &xml) {
+        if (xml.constData() != lastBare) {
+            const FormulaElement e = FormulaElement::read(xml);
+            if (e.type != FormulaElement::Type::Shared || e.group != group || e.hasText)
+                return;
+            lastBare = xml.constData();
+        }
+        members.emplace_back(row, column);
+    });
+    for (const auto &[row, column] : members) {
         const int id = find(sheet, row, column);
         if (id < 0 || !m_cells[id].formula || m_cells[id].formula->nodeCount() == 0)
             continue;

@@ -218,12 +218,12 @@ private:
     // the formulas that read it. Mostly empty.
     QHash<quint64, Value> m_uncached;
     QHash<quint64, int> m_inCircle; // the cells showing a circular reference's error
-    // The shared-formula groups of each worksheet: anchor text and cell, and the members.
+    // The shared-formula groups of each worksheet: anchor text and cell. Their members are the
+    // worksheet's formula cells naming the group without a text.
     struct SharedGroup
     {
         QString text;
         int row = 0, column = 0;
-        std::vector<std::pair<int, int>> members;
     };
     QHash<quint64, SharedGroup> m_groups;             // sheet, group
     std::vector<std::tuple<int, int, int>> m_changed; // cells whose dependents are stale

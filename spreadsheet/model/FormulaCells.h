@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spreadsheet/base/LargeAllocator.h"
+
 #include <QByteArray>
 #include <functional>
 #include <vector>
@@ -30,8 +32,8 @@ private:
     // A filled column's cells share one element: each row names its element by index.
     struct Column
     {
-        std::vector<int> rows;
-        std::vector<quint32> element;
+        std::vector<int, LargeAllocator<int>> rows;
+        std::vector<quint32, LargeAllocator<quint32>> element;
         std::vector<QByteArray> elements;
         // the place of `row`, or of the first row below it
         size_t lowerBound(int row) const;

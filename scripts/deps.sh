@@ -15,6 +15,8 @@ PACKAGES=(
     fonts-noto-core fonts-liberation2
     fonts-noto-ui-core
     python3-openpyxl python3-msoffcrypto-tool
+    # openpyxl writes and reads the pictures of the round-trip workbooks
+    python3-pil
     # a real spreadsheet program computes the formulas of the files we save, as a peer check
     libreoffice-calc-nogui python3-uno
     # the PDFs the spreadsheet window writes are read back as text and pictures

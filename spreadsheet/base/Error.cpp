@@ -4,10 +4,13 @@ namespace spreadsheet {
 
 QString Error::message() const
 {
-    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2")
-                       .arg(number())
-                       .arg(category ? category->text(categoryCode) : errorText(code));
-    if (!detail.isEmpty())
+    QString body = category ? category->text(categoryCode) : errorText(code);
+    // A text with a place for its detail (names the user gave) shows it there, in its words.
+    const bool detailInText = body.contains(QLatin1String("%1"));
+    if (detailInText)
+        body = body.arg(detail);
+    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(body);
+    if (!detail.isEmpty() && !detailInText)
         text += QStringLiteral("\n(") + leftToRight(detail) + QLatin1Char(')');
     return text;
 }

@@ -30,7 +30,8 @@ enum class ErrorCode
     BadFormula,     // a formula text that does not parse
     SheetFull,      // inserted rows would push cells past the last row of the worksheet
     BackupFailed,   // the copy of the file kept before a save could not be made: nothing saved
-    Program,        // a failure in the list of the program using the component (ErrorCategory)
+    DuplicateSheetName, // two sheets of the workbook named alike (case aside): not opened
+    Program,            // a failure in the list of the program using the component (ErrorCategory)
 };
 
 // How many codes there are: the message table holds one row for each, in this order.

@@ -13,4 +13,11 @@ quint32 StringPool::intern(const QString &text)
     return index;
 }
 
+quint32 StringPool::add(const QString &text)
+{
+    const auto index = quint32(m_strings.size());
+    m_strings.push_back(text);
+    return index;
+}
+
 } // namespace spreadsheet

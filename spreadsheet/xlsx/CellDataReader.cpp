@@ -103,8 +103,8 @@ bool CellDataReader::fail(const QString &detail)
     return false;
 }
 
-bool CellDataReader::start(int depth, Name local, const Namespaces &namespaces,
-                           const Attributes &attributes)
+bool CellDataReader::start(int depth, Name local, Name prefix, const char *uri,
+                           const Namespaces &namespaces, const Attributes &attributes)
 {
     switch (depth) {
     case 3:
@@ -120,11 +120,21 @@ bool CellDataReader::start(int depth, Name local, const Namespaces &namespaces,
             startFormula(attributes);
         } else if (local == "is") {
             startInline();
+            m_markingInline = true;
+            m_inlineMarkup.begin(uri ? std::string_view(uri) : std::string_view());
         }
         return true;
     default:
         if (!m_inInline)
             return true;
+        if (m_markingInline) {
+            // runs or a phonetic guide beside the text make it rich, as in shared strings
+            if (depth == 6 && local != "t")
+                m_richInline = true;
+            m_inlineMarkup.start(local.view(), prefix.view(),
+                                 uri ? std::string_view(uri) : std::string_view(), namespaces,
+                                 attributes);
+        }
         if (local == "rPh")
             m_inPhonetic = true;
         else if (local == "t" && !m_inPhonetic)
@@ -149,6 +159,8 @@ bool CellDataReader::end(int depth, Name local)
         return true;
     default:
         if (m_inInline) {
+            if (m_markingInline)
+                m_inlineMarkup.end();
             if (local == "rPh")
                 m_inPhonetic = false;
             else if (local == "t")
@@ -221,6 +233,21 @@ void CellDataReader::startInline()
     m_inline.clear();
     m_hasInline = true;
     m_inInline = true;
+    m_richInline = false;
+}
+
+// The pool entry of the inline string just read: a rich one keeps its markup and an entry of
+// its own, shared by the cells of this sheet that hold the same markup.
+quint32 CellDataReader::inlineString()
+{
+    const QString text = XmlText::decodeCellText(m_inline);
+    if (!m_richInline)
+        return m_strings.intern(text);
+    const QByteArray &markup = m_inlineMarkup.bytes();
+    auto it = m_record.richInline.constFind(markup);
+    if (it == m_record.richInline.cend())
+        it = m_record.richInline.insert(markup, m_strings.add(text));
+    return it.value();
 }
 
 // The end of any child of a cell.
@@ -232,6 +259,7 @@ void CellDataReader::endChild()
         m_inFormula = false;
     }
     m_inInline = false;
+    m_markingInline = false;
 }
 
 bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &attributes)
@@ -440,7 +468,7 @@ bool CellDataReader::endCell()
     case CellType::Inline:
         if (m_hasInline) {
             slot.kind = CellSlot::Text;
-            slot.string = m_strings.intern(XmlText::decodeCellText(m_inline));
+            slot.string = inlineString();
         }
         break;
     case CellType::Date:

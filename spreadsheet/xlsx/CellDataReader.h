@@ -2,6 +2,7 @@
 
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/xlsx/Package.h"
+#include "spreadsheet/xlsx/RichTextMarkup.h"
 #include "spreadsheet/xlsx/SaxParser.h"
 #include "spreadsheet/xlsx/XmlText.h"
 
@@ -34,7 +35,8 @@ public:
 
     // An element inside sheetData, at its depth in the part (3 for a row). False once the cell
     // data is refused: status() says why.
-    bool start(int depth, Name local, const Namespaces &namespaces, const Attributes &attributes);
+    bool start(int depth, Name local, Name prefix, const char *uri, const Namespaces &namespaces,
+               const Attributes &attributes);
     bool end(int depth, Name local);
     void characters(const char *text, int length);
     // The row the scanner read last.
@@ -61,6 +63,7 @@ private:
     void startValue();
     void startFormula(const Attributes &attributes);
     void startInline();
+    quint32 inlineString();
     void endChild();
     bool endCell();
     bool fail(const QString &detail);
@@ -87,6 +90,8 @@ private:
     bool m_inFormula = false;
     bool m_inInline = false;
     bool m_inPhonetic = false;
+    bool m_markingInline = false; // libxml2's inline string: its markup is kept, if rich
+    bool m_richInline = false;
     std::string *m_capture = nullptr;
     std::string m_value;
     std::string m_inline;
@@ -96,6 +101,7 @@ private:
     QByteArray m_lastKept; // those of the row read last
     int m_formulaGroup = -1;
     bool m_formulaMaster = false;
+    RichTextMarkup m_inlineMarkup;
 };
 
 inline void CellDataReader::characters(const char *text, int length)
@@ -109,6 +115,8 @@ inline void CellDataReader::characters(const char *text, int length)
     } else if (m_capture) {
         m_capture->append(text, size_t(length));
     }
+    if (m_markingInline) [[unlikely]]
+        m_inlineMarkup.text(std::string_view(text, size_t(length)));
 }
 
 } // namespace spreadsheet::xlsx

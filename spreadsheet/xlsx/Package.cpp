@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/Package.h"
 
 #include "spreadsheet/base/ProducerName.h"
+#include "spreadsheet/model/StringPool.h"
 #include "spreadsheet/xlsx/XmlText.h"
 
 #include <QDateTime>
@@ -9,7 +10,18 @@ namespace spreadsheet::xlsx {
 
 void Package::setRichText(quint32 poolIndex, QByteArray content)
 {
+    m_richIndexes.insert(content, poolIndex);
     m_richTexts.insert(poolIndex, std::move(content));
+}
+
+quint32 Package::addRichText(StringPool &strings, const QString &text, const QByteArray &content)
+{
+    const auto it = m_richIndexes.constFind(content);
+    if (it != m_richIndexes.cend())
+        return it.value();
+    const quint32 index = strings.add(text);
+    setRichText(index, content);
+    return index;
 }
 
 const Package::Part *Package::findPart(Role role) const

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+namespace spreadsheet {
+class StringPool;
+}
+
 namespace spreadsheet::xlsx {
 
 // What a read package keeps so that a save writes back every part the program does not change:
@@ -62,6 +66,9 @@ public:
         // Shared formulas: master cell of each group (keyed row << 16 | column). A member, which
         // names its group in its element, loses its formula when the master lost its own.
         QHash<int, quint64> sharedMasters;
+        // Rich inline strings: the markup of each (the content of its <is>) and the entry of
+        // the string pool its cells hold.
+        QHash<QByteArray, quint32> richInline;
     };
 
     std::vector<Part> &parts() { return m_parts; }
@@ -69,10 +76,13 @@ public:
     std::vector<Sheet> &sheets() { return m_sheets; }
     const std::vector<Sheet> &sheets() const { return m_sheets; }
 
-    // Rich text of shared strings (runs with fonts, phonetic guides), by string pool index: the
-    // content of its <si>, written back while a cell still holds that text.
+    // Rich texts (runs with fonts, phonetic guides) read from shared or inline strings, by
+    // string pool index: the content of the <si> they are written back as, while a cell still
+    // holds that entry. Each has an entry of the pool of its own (StringPool::add).
     const QHash<quint32, QByteArray> &richTexts() const { return m_richTexts; }
     void setRichText(quint32 poolIndex, QByteArray content);
+    // The pool entry of a rich text; the same one for the same markup.
+    quint32 addRichText(StringPool &strings, const QString &text, const QByteArray &content);
 
     // The spreadsheetml namespace of the package (transitional or strict) and the common start
     // of its relationship types, for parts and relationships the writer adds.
@@ -93,6 +103,7 @@ private:
     std::vector<Part> m_parts;
     std::vector<Sheet> m_sheets;
     QHash<quint32, QByteArray> m_richTexts;
+    QHash<QByteArray, quint32> m_richIndexes; // markup -> pool index
     QByteArray m_mainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     QString m_relationshipBase =
         QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");

@@ -176,12 +176,24 @@ Result<Relationships> readWorkbookRelationships(const ZipArchive &zip, const QSt
     return std::move(*parsed);
 }
 
+// Two sheet names for a message, each shown in its own direction: «Sheet1» و«sheet1».
+QString sheetPair(const QString &first, const QString &second)
+{
+    const auto isolated = [](const QString &name) {
+        return QStringLiteral("\u00AB\u2068") + name + QStringLiteral("\u2069\u00BB");
+    };
+    return isolated(first) + QStringLiteral(" و") + isolated(second);
+}
+
 // The worksheets in workbook order; chart sheets and the like stay ordinary parts.
 Result<std::vector<SheetEntry>> listWorksheets(const ZipArchive &zip, const pugi::xml_node &root,
                                                const Relationships &workbookRels, PartIndexes &at)
 {
     std::vector<SheetEntry> sheets;
     int position = -1;
+    // Spreadsheet programs tell sheets apart by their names compared without case, and take a
+    // workbook naming two alike for damaged: its formulas could not say which one they mean.
+    QHash<QString, QString> names; // case-folded -> as written
     for (const pugi::xml_node s : child(root, "sheets").children()) {
         if (!isElement(s, "sheet"))
             continue;
@@ -189,6 +201,10 @@ Result<std::vector<SheetEntry>> listWorksheets(const ZipArchive &zip, const pugi
         SheetEntry e;
         e.position = position;
         e.name = QString::fromUtf8(s.attribute("name").value());
+        const QString folded = e.name.toCaseFolded();
+        if (const auto same = names.constFind(folded); same != names.cend())
+            return Error{ErrorCode::DuplicateSheetName, sheetPair(same.value(), e.name)};
+        names.insert(folded, e.name);
         e.relationshipId = relationshipIdOf(s);
         const Relationships::Relationship *rel = workbookRels.byId(e.relationshipId);
         if (!rel || rel->external)
@@ -338,6 +354,9 @@ Status readWorksheets(const ZipArchive &zip, const std::vector<SheetEntry> &shee
             return s;
         sheet->setRightToLeft(record.rightToLeft);
         sheet->setLook(SheetLook::read(record));
+        for (auto it = record.richInline.cbegin(); it != record.richInline.cend(); ++it)
+            package.setRichText(it.value(), it.key());
+        record.richInline = {};
         package.sheets().push_back(std::move(record));
     }
     return {};

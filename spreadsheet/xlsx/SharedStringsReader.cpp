@@ -6,15 +6,6 @@
 
 namespace spreadsheet::xlsx {
 
-namespace {
-
-void appendView(QByteArray &out, std::string_view s)
-{
-    out.append(s.data(), qsizetype(s.size()));
-}
-
-} // namespace
-
 SharedStringsReader::SharedStringsReader(QString partName, StringPool &strings, Package &package,
                                          std::vector<quint32> &poolIndexes)
     : SaxParser(std::move(partName)), m_strings(strings), m_package(package),
@@ -38,9 +29,9 @@ void SharedStringsReader::startElement(Name localName, Name prefixName, const ch
     if (m_depth == 2) {
         m_inItem = local == "si";
         m_rich = false;
-        m_open.clear();
         m_text.clear();
-        m_markup.clear();
+        m_markup.begin(
+            std::string_view(m_mainNamespace.constData(), size_t(m_mainNamespace.size())));
         return;
     }
     if (!m_inItem)
@@ -52,87 +43,24 @@ void SharedStringsReader::startElement(Name localName, Name prefixName, const ch
     else if (local == "t" && !m_inPhonetic)
         m_capturing = true;
 
-    // The markup of the entry, for writing back a rich text as it came; elements of the main
-    // namespace go unprefixed into the new table, any other keeps its prefix and declaration.
-    closeTag();
-    const bool foreign = QByteArrayView(uri.data(), qsizetype(uri.size())) != m_mainNamespace;
-    QByteArray name;
-    if (foreign && !prefix.empty()) {
-        appendView(name, prefix);
-        name.append(':');
-    }
-    appendView(name, local);
-    m_markup.append('<');
-    m_markup.append(name);
-    m_open.push_back(name);
-    if (foreign && !uri.empty()) {
-        m_markup.append(" xmlns");
-        if (!prefix.empty()) {
-            m_markup.append(':');
-            appendView(m_markup, prefix);
-        }
-        m_markup.append("=\"");
-        XmlText::appendAttribute(m_markup, uri);
-        m_markup.append('"');
-    }
-    for (int i = 0; i < namespaces.count(); ++i) {
-        if (namespaces.prefix(i) == prefix)
-            continue;
-        m_markup.append(" xmlns");
-        if (!namespaces.prefix(i).empty()) {
-            m_markup.append(':');
-            appendView(m_markup, namespaces.prefix(i));
-        }
-        m_markup.append("=\"");
-        XmlText::appendAttribute(m_markup, namespaces.uri(i));
-        m_markup.append('"');
-    }
-    for (int i = 0; i < attributes.count(); ++i) {
-        m_markup.append(' ');
-        if (!attributes.prefix(i).empty()) {
-            appendView(m_markup, attributes.prefix(i));
-            m_markup.append(':');
-        }
-        appendView(m_markup, attributes.local(i));
-        m_markup.append("=\"");
-        XmlText::appendAttribute(m_markup, attributes.value(i));
-        m_markup.append('"');
-    }
-    m_tagOpen = true; // closed by content, or as an empty element by the end tag
+    m_markup.start(local, prefix, uri, namespaces, attributes);
 }
 
 void SharedStringsReader::endElement(Name local, Name)
 {
     if (m_depth == 2 && m_inItem) {
-        const quint32 index = m_strings.intern(XmlText::decodeCellText(m_text));
-        m_poolIndexes.push_back(index);
-        if (m_rich && !m_package.richTexts().contains(index))
-            m_package.setRichText(index, m_markup);
+        QString text = XmlText::decodeCellText(m_text);
+        m_poolIndexes.push_back(m_rich ? m_package.addRichText(m_strings, text, m_markup.bytes())
+                                       : m_strings.intern(text));
         m_inItem = false;
     } else if (m_depth > 2 && m_inItem) {
         if (local == "rPh")
             m_inPhonetic = false;
         else if (local == "t")
             m_capturing = false;
-        if (m_tagOpen) {
-            m_markup.append("/>");
-            m_tagOpen = false;
-        } else {
-            m_markup.append("</");
-            m_markup.append(m_open.back());
-            m_markup.append('>');
-        }
-        m_open.pop_back();
+        m_markup.end();
     }
     --m_depth;
-}
-
-void SharedStringsReader::closeTag()
-{
-    if (m_tagOpen) {
-        m_markup.append('>');
-        m_tagOpen = false;
-    }
 }
 
 void SharedStringsReader::characters(const char *text, int length)
@@ -141,8 +69,7 @@ void SharedStringsReader::characters(const char *text, int length)
         return;
     if (m_capturing)
         m_text.append(text, size_t(length));
-    closeTag();
-    XmlText::appendEscaped(m_markup, std::string_view(text, size_t(length)));
+    m_markup.text(std::string_view(text, size_t(length)));
 }
 
 } // namespace spreadsheet::xlsx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/xlsx/RichTextMarkup.h"
 #include "spreadsheet/xlsx/SaxParser.h"
 
 #include <string>
@@ -15,7 +16,8 @@ class Package;
 
 // Reads the shared string table in one pass: each entry's text (the runs of a rich text joined,
 // phonetic guides left out) goes into the workbook's string pool once, so that worksheet cells
-// only map an index. Rich entries keep their markup in the package for writing back.
+// only map an index. Rich entries keep their markup in the package for writing back, each an
+// entry of the pool of its own: a cell written later with the same text is a plain text.
 class SharedStringsReader : public SaxParser
 {
 public:
@@ -29,8 +31,6 @@ protected:
     void characters(const char *text, int length) override;
 
 private:
-    void closeTag();
-
     StringPool &m_strings;
     Package &m_package;
     std::vector<quint32> &m_poolIndexes;
@@ -40,10 +40,8 @@ private:
     bool m_rich = false;
     bool m_capturing = false;
     bool m_inPhonetic = false;
-    bool m_tagOpen = false; // the markup ends in a start tag still without its '>'
     std::string m_text;
-    QByteArray m_markup;
-    std::vector<QByteArray> m_open; // qualified names of the open elements inside the entry
+    RichTextMarkup m_markup;
 };
 
 } // namespace spreadsheet::xlsx

@@ -134,13 +134,14 @@ qsizetype SheetParser::tagStart(qint64 at) const
     return m_pending.lastIndexOf('<', qsizetype(at));
 }
 
-void SheetParser::startElement(Name local, Name prefix, const char *, const Namespaces &namespaces,
-                               const Attributes &attributes)
+void SheetParser::startElement(Name local, Name prefix, const char *uri,
+                               const Namespaces &namespaces, const Attributes &attributes)
 {
     ++m_depth;
     if (m_phase == Phase::Head)
         startHead(local, prefix, namespaces, attributes);
-    else if (m_phase == Phase::Data && !m_cells.start(m_depth, local, namespaces, attributes))
+    else if (m_phase == Phase::Data &&
+             !m_cells.start(m_depth, local, prefix, uri, namespaces, attributes))
         fail(m_cells.status());
 }
 

@@ -251,8 +251,60 @@ def bad_inputs():
     open(path, "wb").write(bytes(data))
 
 
+# The runs of the inline strings of rich_texts.xlsx by cell, as the sheet holds them; the tests
+# find the same markup in the shared string table of a save.
+RICH_INLINE = {
+    "A1": '<r><rPr><b/><sz val="12"/><color rgb="FFFF0000"/><rFont val="Arial"/></rPr>'
+          '<t>هاتف</t></r><r><t xml:space="preserve"> رقم ٥</t></r>',
+    "A2": '<r><rPr><i/><u val="double"/><vertAlign val="superscript"/><family val="2"/></rPr>'
+          '<t>x</t></r><r><rPr><strike/><color theme="4" tint="-0.25"/></rPr><t>2</t></r>',
+    "A3": '<r><t>漢字</t></r><rPh sb="0" eb="2"><t>かんじ</t></rPh><phoneticPr fontId="0"/>',
+    "A4": '<r><rPr><b/><color rgb="FFFF0000" y:tint="1"/></rPr><t>هاتف</t></r>'
+          '<r><t xml:space="preserve"> رقم ٥</t></r>',
+}
+
+
+def rich_texts():
+    """Inline strings with runs, the same text as a plain cell, and the same rich text as a shared
+    string: each cell keeps what it had through a save."""
+    def inline(ref, markup):
+        return f'<c r="{ref}" t="inlineStr"><is>{markup}</is></c>'
+    rows = ''.join(f'<row r="{ref[1:]}">{inline(ref, m)}'
+                   + (f'<c r="B{ref[1:]}" t="inlineStr"><is>{m}</is></c>' if ref == "A1" else '')
+                   + '</row>' for ref, m in RICH_INLINE.items())
+    rows += ('<row r="5"><c r="A5" t="inlineStr"><is><t>هاتف رقم ٥</t></is></c>'
+             '<c r="B5" t="s"><v>0</v></c><c r="C5" t="s"><v>1</v></c></row>')
+    sheet = DECL + (f'<worksheet xmlns="{MAIN}" xmlns:r="{REL}" xmlns:y="urn:example:y">'
+                    f'<dimension ref="A1:C5"/><sheetData>{rows}</sheetData></worksheet>')
+    # The second sheet spells its elements with a prefix.
+    prefixed = DECL + (f'<x:worksheet xmlns:x="{MAIN}"><x:sheetData><x:row r="1">'
+                       '<x:c r="A1" t="inlineStr"><x:is><x:r><x:rPr><x:b/></x:rPr><x:t>p</x:t></x:r>'
+                       '<x:r><x:t>q</x:t></x:r></x:is></x:c></x:row></x:sheetData></x:worksheet>')
+    shared = ['<r><rPr><b/></rPr><t>هاتف</t></r><r><t xml:space="preserve"> رقم ٥</t></r>',
+              '<t>هاتف رقم ٥</t>']
+    package("rich_texts.xlsx", [("Rich", sheet), ("Prefixed", prefixed)], shared)
+
+
+def duplicate_names():
+    """Two sheets named alike, as spreadsheet programs compare names: exactly, ASCII letters in
+    another case, other letters in another case. One of them is a chart sheet in the last."""
+    one = worksheet('<row r="1"><c r="A1"><v>1</v></c></row>')
+    package("duplicate_exact.xlsx", [("الأصناف", one), ("الحركات", one), ("الأصناف", one)])
+    package("duplicate_ascii_case.xlsx", [("Items", one), ("ITEMS", one)])
+    package("duplicate_other_case.xlsx", [("Ärger", one), ("ärger", one)])
+    chart = DECL + f'<chartsheet xmlns="{MAIN}"><sheetViews><sheetView workbookViewId="0"/></sheetViews></chartsheet>'
+    package("duplicate_chart_sheet.xlsx", [("Σύνολο", one)],
+            extra_parts=[("xl/chartsheets/sheet1.xml",
+                          "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml",
+                          f'<Relationship Id="rIdChart" Type="{REL}/chartsheet" Target="chartsheets/sheet1.xml"/>',
+                          chart)],
+            extra_sheets=['<sheet name="σύνολο" sheetId="9" r:id="rIdChart"/>'])
+
+
 if __name__ == "__main__":
     cell_kinds()
     unusual_markup()
     one_sheet()
     bad_inputs()
+    rich_texts()
+    duplicate_names()

@@ -390,6 +390,38 @@ quint32 NumberFormat::colour(double value) const
     return section ? section->colour : 0;
 }
 
+std::optional<NumberFormat::Entry> NumberFormat::entry() const
+{
+    if (m_sections.empty())
+        return std::nullopt;
+    const Section &section = m_sections.front();
+    if (!section.isDateTime() || section.elapsed)
+        return std::nullopt;
+    Entry entry;
+    entry.date = section.date;
+    entry.time = section.time;
+    QByteArray order;
+    QString after; // the literal after the first day, month or year
+    for (const Token &t : section.tokens) {
+        entry.seconds = entry.seconds || t.unit == 's';
+        if (t.unit == 'y' || t.unit == 'M' || t.unit == 'd') {
+            if (!order.contains(t.unit))
+                order.append(t.unit);
+        } else if (t.kind == Token::Kind::Literal && order.size() == 1 && after.isEmpty()) {
+            after = t.text.trimmed();
+        }
+    }
+    if (order.size() == 3)
+        entry.order = order;
+    if (!after.isEmpty() && QStringLiteral("/-.").contains(after.front()))
+        entry.separator = after.front();
+    else if (entry.order != "yMd")
+        entry.separator = u'/';
+    if (entry.order == "yMd" && order.size() < 3)
+        entry.separator = u'-';
+    return entry;
+}
+
 QString NumberFormat::numberText(const Section &section, double magnitude)
 {
     QByteArray integerPlaceholders, fractionPlaceholders;

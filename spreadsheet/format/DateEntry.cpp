@@ -105,7 +105,8 @@ QString DateEntry::text(const NumberFormat::Entry &entry, double value,
             if (unit == 'y')
                 fields << digits(date.year(), 4);
             else
-                fields << digits(unit == 'M' ? date.month() : date.day(), 2);
+                fields << (unit == 'M' ? digits(date.month(), entry.monthDigits)
+                                       : digits(date.day(), entry.dayDigits));
         }
         parts << fields.join(entry.separator);
     }

@@ -8,7 +8,8 @@
 namespace spreadsheet {
 
 // A date or time cell as the user types it, where the grid shows it through its number format:
-// the day, month and year as numbers in the format's order (2026-01-15, 15/01/2026, 01/15/2026),
+// the day, month and year as numbers in the format's order and with its leading zeros
+// (2026-01-15; 15/1/2026 for d/m/yyyy; 01/15/2026 for mm/dd/yyyy), a four-digit year always,
 // a clock of 24 hours (13:45, 13:45:30), or both with a space between. A time format's cell that
 // also holds a day shows the day, and a date format's cell that also holds a time shows the time,
 // so that nothing of the value is hidden from an edit.

@@ -404,15 +404,24 @@ std::optional<NumberFormat::Entry> NumberFormat::entry() const
     QString after; // the literal after the first day, month or year
     for (const Token &t : section.tokens) {
         entry.seconds = entry.seconds || t.unit == 's';
-        if (t.unit == 'y' || t.unit == 'M' || t.unit == 'd') {
-            if (!order.contains(t.unit))
+        // ddd and dddd name the weekday, which is typed as no part of the date
+        const bool weekday = t.unit == 'd' && t.text.size() > 2;
+        if ((t.unit == 'y' || t.unit == 'M' || t.unit == 'd') && !weekday) {
+            if (!order.contains(t.unit)) {
                 order.append(t.unit);
+                if (t.unit == 'd')
+                    entry.dayDigits = t.text.size() == 1 ? 1 : 2;
+                else if (t.unit == 'M')
+                    entry.monthDigits = t.text.size() == 1 ? 1 : 2;
+            }
         } else if (t.kind == Token::Kind::Literal && order.size() == 1 && after.isEmpty()) {
             after = t.text.trimmed();
         }
     }
     if (order.size() == 3)
         entry.order = order;
+    else
+        entry.dayDigits = entry.monthDigits = 2; // ISO
     if (!after.isEmpty() && QStringLiteral("/-.").contains(after.front()))
         entry.separator = after.front();
     else if (entry.order != "yMd")

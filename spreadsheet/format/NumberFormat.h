@@ -43,6 +43,9 @@ public:
         bool seconds = false;
         QByteArray order = "yMd";
         QChar separator = u'-';
+        // 1 where the code writes the day or month without a leading zero (d/m/yyyy)
+        int dayDigits = 2;
+        int monthDigits = 2;
     };
     // None for a code that shows no date or time; elapsed time ([h]:mm) is typed as a number.
     std::optional<Entry> entry() const;

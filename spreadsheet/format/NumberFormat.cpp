@@ -414,8 +414,12 @@ std::optional<NumberFormat::Entry> NumberFormat::entry() const
                 else if (t.unit == 'M')
                     entry.monthDigits = t.text.size() == 1 ? 1 : 2;
             }
-        } else if (t.kind == Token::Kind::Literal && order.size() == 1 && after.isEmpty()) {
-            after = t.text.trimmed();
+        } else if (order.size() == 1 && after.isEmpty()) {
+            // a full stop reads as a decimal point to the parser
+            if (t.kind == Token::Kind::Literal)
+                after = t.text.trimmed();
+            else if (t.kind == Token::Kind::Point)
+                after = QStringLiteral(".");
         }
     }
     if (order.size() == 3)

@@ -311,20 +311,20 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromUtf16(c.code) + QStringLiteral(" of ") + CaseName::label(c.number);
     }));
 
-struct TypedCase
+struct TypedDateCase
 {
     const char16_t *code;
     const char16_t *typed;
     double serial; // -1: not a date or time
 };
 
-class DateEntryValue : public testing::TestWithParam<TypedCase>
+class DateEntryValue : public testing::TestWithParam<TypedDateCase>
 {
 };
 
 TEST_P(DateEntryValue, ReadsTheTypedText)
 {
-    const TypedCase &c = GetParam();
+    const TypedDateCase &c = GetParam();
     const auto value =
         spreadsheet::DateEntry::value(*NumberFormat(QString::fromUtf16(c.code)).entry(),
                                       QString::fromUtf16(c.typed), System::From1900);
@@ -336,19 +336,21 @@ TEST_P(DateEntryValue, ReadsTheTypedText)
     EXPECT_NEAR(*value, c.serial, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, DateEntryValue,
-    testing::Values(TypedCase{u"d/m/yyyy", u"1/2/45", 16469}, // 1945-02-01
-                    TypedCase{u"d/m/yyyy", u"1/2/29", 47150}, // 2029-02-01
-                    TypedCase{u"d/m/yyyy", u" 4/3/2026 ", 46085},
-                    TypedCase{u"d/m/yyyy", u"2026-03-04T12:00", 46085.5},
-                    TypedCase{u"d/m/yyyy", u"31/2/2026", -1}, TypedCase{u"hh:mm", u"24:00", -1},
-                    TypedCase{u"hh:mm", u"12:60", -1}, TypedCase{u"d/m/yyyy", u"4/3", -1},
-                    TypedCase{u"d/m/yyyy", u"4-3/2026", -1},
-                    TypedCase{u"yyyy-mm-dd", u"1899-12-31", -1},
-                    TypedCase{u"yyyy-mm-dd", u"2026-03-04 12:00 x", -1}),
-    CaseName::by([](const TypedCase &c) {
-        return QString::fromUtf16(c.code) + QStringLiteral(" typed ") + QString::fromUtf16(c.typed);
-    }));
+INSTANTIATE_TEST_SUITE_P(Typed, DateEntryValue,
+                         testing::Values(TypedDateCase{u"d/m/yyyy", u"1/2/45", 16469}, // 1945-02-01
+                                         TypedDateCase{u"d/m/yyyy", u"1/2/29", 47150}, // 2029-02-01
+                                         TypedDateCase{u"d/m/yyyy", u" 4/3/2026 ", 46085},
+                                         TypedDateCase{u"d/m/yyyy", u"2026-03-04T12:00", 46085.5},
+                                         TypedDateCase{u"d/m/yyyy", u"31/2/2026", -1},
+                                         TypedDateCase{u"hh:mm", u"24:00", -1},
+                                         TypedDateCase{u"hh:mm", u"12:60", -1},
+                                         TypedDateCase{u"d/m/yyyy", u"4/3", -1},
+                                         TypedDateCase{u"d/m/yyyy", u"4-3/2026", -1},
+                                         TypedDateCase{u"yyyy-mm-dd", u"1899-12-31", -1},
+                                         TypedDateCase{u"yyyy-mm-dd", u"2026-03-04 12:00 x", -1}),
+                         CaseName::by([](const TypedDateCase &c) {
+                             return QString::fromUtf16(c.code) + QStringLiteral(" typed ") +
+                                    QString::fromUtf16(c.typed);
+                         }));
 
 } // namespace

@@ -404,7 +404,7 @@ std::optional<NumberFormat::Entry> NumberFormat::entry() const
     QString after; // the literal after the first day, month or year
     for (const Token &t : section.tokens) {
         entry.seconds = entry.seconds || t.unit == 's';
-        // ddd and dddd name the weekday, which is typed as no part of the date
+        // ddd and dddd name the weekday, which nobody types into a date
         const bool weekday = t.unit == 'd' && t.text.size() > 2;
         if ((t.unit == 'y' || t.unit == 'M' || t.unit == 'd') && !weekday) {
             if (!order.contains(t.unit)) {

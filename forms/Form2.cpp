@@ -15,6 +15,7 @@
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
+#include "spreadsheet/ui/UnsavedMark.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/StockActions.h"
 #include "workbook/StockError.h"
@@ -129,10 +130,11 @@ spreadsheet::Workbook *Form2::stockBook() const
 }
 
 Form2::Form2(StockSession &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_background(QStringLiteral(":/background.png"))
+    : QWidget(parent), m_session(session), m_background(QStringLiteral(":/background.png")),
+      m_mark(new spreadsheet::UnsavedMark(this))
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("مخزن - إدارة المخزون"));
+    setWindowTitle(QStringLiteral("مخزن - إدارة المخزون[*]"));
     QIcon icon;
     for (int size : {16, 32, 48, 128, 256})
         icon.addFile(QStringLiteral(":/icons/makhzan-%1.png").arg(size), QSize(size, size));
@@ -404,6 +406,7 @@ void Form2::Form_Load()
     Text3->setText(items->Range(u"a3").Text());
     Text12->setText(items->Range(u"a5").Text());
     Text13->setText(items->Range(u"a6").Text());
+    m_mark->setWorkbook(stockBook());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@ class Application;
 class Global;
 class QuitController;
 class SpreadsheetWindow;
+class UnsavedMark;
 class Workbook;
 class Worksheet;
 } // namespace spreadsheet
@@ -34,7 +35,8 @@ public:
     ~Form2() override;
 
     // Fills the code list and the header texts from the items sheet; runs once, before the window
-    // is first shown. Throws spreadsheet::RuntimeError.
+    // is first shown; from then on the title marks unsaved changes. Throws
+    // spreadsheet::RuntimeError.
     void Form_Load();
 
     // The window of the program's spreadsheet component (not owned). The exit that leaves the
@@ -162,6 +164,8 @@ private:
     QPixmap m_background;
     QPointer<spreadsheet::SpreadsheetWindow> m_sheetWindow;
     spreadsheet::QuitController *m_quit = nullptr;
+    // The title's mark of unsaved changes, as the spreadsheet window shows it.
+    spreadsheet::UnsavedMark *m_mark;
     bool m_quitCancelled = false;
     bool m_ending = false;
 };

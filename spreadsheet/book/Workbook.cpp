@@ -268,13 +268,23 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     if (backups)
         backups->prune();
     m_diskHash = io::hashBytes(bytes);
-    m_saved = true;
+    setSaved(true);
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)
         o->workbookSaved(*this);
     io::reachedSaveStep(io::SaveStep::JournalReset, path);
     meter.report(ProgressMeter::kEnd);
     return {};
+}
+
+void Workbook::setSaved(bool saved)
+{
+    if (saved == m_saved)
+        return;
+    m_saved = saved;
+    const std::vector<CellObserver *> observers = m_observers;
+    for (CellObserver *o : observers)
+        o->savedChanged(*this);
 }
 
 void Workbook::beginAction(quint32 kind)
@@ -313,7 +323,7 @@ void Workbook::cellChanged(Worksheet &sheet, int row, int column, const Value &b
                            const Value &after)
 {
     ++m_revision;
-    m_saved = false;
+    setSaved(false);
     if (m_calculation)
         m_calculation->cellChanged(sheet, row, column, before, after);
     for (CellObserver *o : m_observers)
@@ -326,7 +336,7 @@ void Workbook::formulaEntered(Worksheet &sheet, int row, int column, const Value
                               const QString &text)
 {
     ++m_revision;
-    m_saved = false;
+    setSaved(false);
     if (!m_calculation)
         m_calculation = std::make_unique<formula::Calculation>(*this);
     m_calculation->formulaEntered(sheet, row, column);
@@ -353,7 +363,7 @@ void Workbook::resultChanged(Worksheet &sheet, int row, int column, const Value 
 std::vector<RowMover::FormulaBefore> Workbook::moveRows(Worksheet &sheet, int first, int delta)
 {
     ++m_revision;
-    m_saved = false;
+    setSaved(false);
     std::vector<RowMover::FormulaBefore> before = RowMover::move(*this, sheet, first, delta);
     // Every formula's place and precedents may have moved: the calculation is made again from the
     // rewritten formulas, as at open.

@@ -104,7 +104,9 @@ public:
     const CellStyles &cellStyles() const;
     void setCellStyles(CellStyles styles);
     bool encrypted() const { return m_encrypted; }
-    void setSaved(bool saved) { m_saved = saved; }
+    // Tells the observers when it turns (CellObserver::savedChanged): every window's unsaved
+    // mark follows this one flag.
+    void setSaved(bool saved);
     void setApplication(spreadsheet::Application *app) { m_app = app; }
 
     // A user action: the cell changes between begin and the matching end belong together (the

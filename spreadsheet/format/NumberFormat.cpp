@@ -390,6 +390,51 @@ quint32 NumberFormat::colour(double value) const
     return section ? section->colour : 0;
 }
 
+std::optional<NumberFormat::Entry> NumberFormat::entry() const
+{
+    if (m_sections.empty())
+        return std::nullopt;
+    const Section &section = m_sections.front();
+    if (!section.isDateTime() || section.elapsed)
+        return std::nullopt;
+    Entry entry;
+    entry.date = section.date;
+    entry.time = section.time;
+    QByteArray order;
+    QString after; // the literal after the first day, month or year
+    for (const Token &t : section.tokens) {
+        entry.seconds = entry.seconds || t.unit == 's';
+        // ddd and dddd name the weekday, which nobody types into a date
+        const bool weekday = t.unit == 'd' && t.text.size() > 2;
+        if ((t.unit == 'y' || t.unit == 'M' || t.unit == 'd') && !weekday) {
+            if (!order.contains(t.unit)) {
+                order.append(t.unit);
+                if (t.unit == 'd')
+                    entry.dayDigits = t.text.size() == 1 ? 1 : 2;
+                else if (t.unit == 'M')
+                    entry.monthDigits = t.text.size() == 1 ? 1 : 2;
+            }
+        } else if (order.size() == 1 && after.isEmpty()) {
+            // a full stop reads as a decimal point to the parser
+            if (t.kind == Token::Kind::Literal)
+                after = t.text.trimmed();
+            else if (t.kind == Token::Kind::Point)
+                after = QStringLiteral(".");
+        }
+    }
+    if (order.size() == 3)
+        entry.order = order;
+    else
+        entry.dayDigits = entry.monthDigits = 2; // ISO
+    if (!after.isEmpty() && QStringLiteral("/-.").contains(after.front()))
+        entry.separator = after.front();
+    else if (entry.order != "yMd")
+        entry.separator = u'/';
+    if (entry.order == "yMd" && order.size() < 3)
+        entry.separator = u'-';
+    return entry;
+}
+
 QString NumberFormat::numberText(const Section &section, double magnitude)
 {
     QByteArray integerPlaceholders, fractionPlaceholders;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace spreadsheet {
@@ -30,6 +32,23 @@ public:
     QString displayText(double value, DateSystem system = DateSystem::From1900) const;
     // The colour the section for the number names ([Red]), as 0xAARRGGBB; 0 for none.
     quint32 colour(double value) const;
+
+    // How a cell of a date or time code is typed (see DateEntry): the day, month and year in the
+    // code's order ("dMy"; "yMd" when the code lacks one of them) with the separator the code puts
+    // after the first of them, and whether the clock shows seconds.
+    struct Entry
+    {
+        bool date = false;
+        bool time = false;
+        bool seconds = false;
+        QByteArray order = "yMd";
+        QChar separator = u'-';
+        // 1 where the code writes the day or month without a leading zero (d/m/yyyy)
+        int dayDigits = 2;
+        int monthDigits = 2;
+    };
+    // None for a code that shows no date or time; elapsed time ([h]:mm) is typed as a number.
+    std::optional<Entry> entry() const;
 
 private:
     struct Token

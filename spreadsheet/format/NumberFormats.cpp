@@ -1,5 +1,6 @@
 #include "spreadsheet/format/NumberFormats.h"
 
+#include "spreadsheet/format/DateEntry.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/Relationships.h"
 #include "spreadsheet/xlsx/XmlTree.h"
@@ -177,6 +178,18 @@ QString NumberFormats::displayText(double value, quint32 styleIndex) const
 quint32 NumberFormats::colour(double value, quint32 styleIndex) const
 {
     return formatOf(styleIndex).colour(value);
+}
+
+QString NumberFormats::entryText(double value, quint32 styleIndex) const
+{
+    const auto entry = formatOf(styleIndex).entry();
+    return entry ? DateEntry::text(*entry, value, m_dateSystem) : QString();
+}
+
+std::optional<double> NumberFormats::entryValue(const QString &typed, quint32 styleIndex) const
+{
+    const auto entry = formatOf(styleIndex).entry();
+    return entry ? DateEntry::value(*entry, typed, m_dateSystem) : std::nullopt;
 }
 
 } // namespace spreadsheet

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace spreadsheet {
@@ -35,6 +36,11 @@ public:
     // As the grid shows it: dates laid out as their code says.
     QString displayText(double value, quint32 styleIndex) const;
     quint32 colour(double value, quint32 styleIndex) const;
+    // A date or time cell as the user types it (DateEntry); empty for any other.
+    QString entryText(double value, quint32 styleIndex) const;
+    // What a date or time typed that way stores in a cell of the style; none when the style
+    // shows no date or time, or the text is none.
+    std::optional<double> entryValue(const QString &typed, quint32 styleIndex) const;
     NumberFormat::DateSystem dateSystem() const { return m_dateSystem; }
 
 private:

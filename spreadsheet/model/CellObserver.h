@@ -53,6 +53,8 @@ public:
     }
     // The workbook was written to its file.
     virtual void workbookSaved(Workbook &book) { Q_UNUSED(book); }
+    // Workbook::Saved() turned: a change after a save, or a save after changes.
+    virtual void savedChanged(Workbook &book) { Q_UNUSED(book); }
     // The workbook is going away; the observer must not touch it afterwards.
     virtual void workbookClosing(Workbook &book) { Q_UNUSED(book); }
 };

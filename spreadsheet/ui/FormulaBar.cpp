@@ -76,9 +76,18 @@ void FormulaBar::refreshContent()
 
 void FormulaBar::followDirection()
 {
-    // A formula reads left to right; anything else as the sheet does.
+    // A formula reads left to right, and so do figures without a letter (a date with its time,
+    // which the sheet's direction would turn round); anything else as the sheet does.
     const Qt::LayoutDirection sheet = m_view ? m_view->layoutDirection() : layoutDirection();
-    m_content->setLayoutDirection(m_content->text().startsWith(u'=') ? Qt::LeftToRight : sheet);
+    const QString text = m_content->text();
+    bool letters = false, figures = false;
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        letters = letters || d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+        figures = figures || d == QChar::DirEN || d == QChar::DirAN;
+    }
+    const bool leftToRight = text.startsWith(u'=') || (figures && !letters);
+    m_content->setLayoutDirection(leftToRight ? Qt::LeftToRight : sheet);
 }
 
 void FormulaBar::commit()

@@ -79,11 +79,15 @@ void GridEditor::addActions(QMenu *menu)
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, slot);
     };
-    // the keys of spreadsheet programs: Ctrl and plus inserts, Ctrl and minus removes
-    addKeys(
-        QStringLiteral("إدراج صفوف"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)},
-        &GridEditor::insertRows);
+    // The keys of spreadsheet programs: Ctrl and plus inserts, Ctrl and minus removes, from the
+    // main keyboard or the keypad. No two of one action's keys may match the same key press, or
+    // Qt calls the press ambiguous and does nothing: Ctrl+Shift+= on the main keyboard comes as
+    // Ctrl++ and as Ctrl+Shift+=, so only the first is listed; the keypad's plus with Shift comes
+    // as Ctrl+Shift++ alone.
+    addKeys(QStringLiteral("إدراج صفوف"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+            &GridEditor::insertRows);
     addKeys(QStringLiteral("حذف صفوف"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
             &GridEditor::removeRows);
     menu->addSeparator();

@@ -185,6 +185,19 @@ QString SheetModel::cellText(int row, int column) const
     return displayText(m_sheet->shownValue(row, column));
 }
 
+QString SheetModel::editText(int row, int column) const
+{
+    // a formula is edited as its text, and shows its value; a date as the user types one
+    if (QString formula = m_sheet->formulaText(row, column); !formula.isEmpty())
+        return formula;
+    if (const Value v = m_sheet->value(row, column); v.isNumber() && m_ownFont) {
+        if (QString date = m_styles->numberFormats().entryText(v.asNumber(), styleAt(row, column));
+            !date.isEmpty())
+            return date;
+    }
+    return cellText(row, column);
+}
+
 quint32 SheetModel::styleAt(int row, int column) const
 {
     const ColumnStore *store = m_sheet->column(column);
@@ -238,11 +251,8 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return shownText(m_sheet->shownValue(row, column), styleAt(row, column));
-    case Qt::EditRole: {
-        // a formula is edited as its text, and shows its value
-        const QString formula = m_sheet->formulaText(row, column);
-        return formula.isEmpty() ? cellText(row, column) : formula;
-    }
+    case Qt::EditRole:
+        return editText(row, column);
     case Qt::FontRole:
         return rolesAt().font;
     case Qt::ForegroundRole: {
@@ -299,8 +309,7 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
     const QString typed = value.toString();
     // Leaving a cell's editor without changing it neither rounds the number shown nor marks the
     // workbook changed.
-    const QString formula = m_sheet->formulaText(row, column);
-    if (typed == (formula.isEmpty() ? cellText(row, column) : formula))
+    if (typed == editText(row, column))
         return true;
     if (typed.size() > kMaxTextLength) {
         emit editRefused(Error{ErrorCode::TextTooLong, {}}.message());
@@ -317,8 +326,13 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
         }
         return true;
     }
+    // A date or time cell takes a date or time back as typed; its style stays.
+    const auto typedDate = m_ownFont
+                               ? m_styles->numberFormats().entryValue(typed, styleAt(row, column))
+                               : std::nullopt;
     try {
-        m_sheet->setValue(row, column, Value::fromTyped(typed));
+        m_sheet->setValue(row, column,
+                          typedDate ? Value::number(*typedDate) : Value::fromTyped(typed));
     } catch (const RuntimeError &e) {
         emit editRefused(e.error().message());
         return false;

@@ -77,6 +77,8 @@ private:
     };
 
     QString cellText(int row, int column) const;
+    // What the cell's editor and the formula bar start from.
+    QString editText(int row, int column) const;
     QString shownText(const Value &value, quint32 style) const;
     quint32 styleAt(int row, int column) const;
     QVariant alignment(const Value &value, const StyleRoles &roles) const;

@@ -3,13 +3,16 @@
 #include "spreadsheet/format/SheetLook.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/CellDelegate.h"
+#include "spreadsheet/ui/CellJump.h"
 #include "spreadsheet/ui/FrozenPane.h"
 #include "spreadsheet/ui/RowHeaderSelection.h"
 #include "spreadsheet/ui/SheetModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 namespace spreadsheet {
 
@@ -291,6 +294,70 @@ FrozenPane *SheetView::paneFor(const QModelIndex &index) const
     if (column)
         return m_columnsPane;
     return nullptr;
+}
+
+QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (!(modifiers & Qt::ControlModifier) || !current.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    const Worksheet &sheet = *m_model->sheet();
+    const CellRef from{current.row() + 1, current.column() + 1};
+    const CellRef limit{m_model->rowCount(), m_model->columnCount()};
+    // Left and Right as the sheet is shown: mirrored in a right-to-left one.
+    const bool mirrored = isRightToLeft();
+    std::optional<CellRef> to;
+    switch (action) {
+    case MoveUp:
+        to = CellJump::edge(sheet, from, CellJump::Direction::Up, limit);
+        break;
+    case MoveDown:
+        to = CellJump::edge(sheet, from, CellJump::Direction::Down, limit);
+        break;
+    case MoveLeft:
+    case MoveRight:
+        to = CellJump::edge(sheet, from,
+                            (action == MoveRight) != mirrored ? CellJump::Direction::Right
+                                                              : CellJump::Direction::Left,
+                            limit);
+        break;
+    case MoveHome:
+        // the first cell that scrolls, past the frozen panes
+        to = CellRef{std::min(m_frozenRows, limit.row - 1) + 1,
+                     std::min(m_frozenColumns, limit.column - 1) + 1};
+        break;
+    case MoveEnd:
+        to = CellJump::lastUsed(sheet);
+        m_model->reach(to->row, to->column);
+        break;
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+    return m_model->index(to->row - 1, to->column - 1);
+}
+
+QItemSelectionModel::SelectionFlags SheetView::selectionCommand(const QModelIndex &index,
+                                                                const QEvent *event) const
+{
+    // Qt moves the current cell alone with Ctrl; a spreadsheet selects where the keys went.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (key->modifiers() & Qt::ControlModifier)
+                return key->modifiers() & Qt::ShiftModifier ? QItemSelectionModel::SelectCurrent
+                                                            : QItemSelectionModel::ClearAndSelect;
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 bool SheetView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

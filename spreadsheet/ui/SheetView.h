@@ -39,6 +39,12 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 protected:
+    // Ctrl with the arrows, Home and End as spreadsheet programs have them (CellJump), the arrows
+    // mirrored in a right-to-left sheet as it is shown; the cell reached is selected alone, or
+    // the block up to it with Shift.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void updateGeometries() override;
 

@@ -10,11 +10,13 @@
 #include "spreadsheet/ui/FindBar.h"
 #include "spreadsheet/ui/FormulaBar.h"
 #include "spreadsheet/ui/GridEditor.h"
+#include "spreadsheet/ui/MenuShortcutStyle.h"
 #include "spreadsheet/ui/Messages.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SheetPrinter.h"
 #include "spreadsheet/ui/SheetView.h"
+#include "spreadsheet/ui/UnsavedMark.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +39,8 @@ namespace spreadsheet {
 SpreadsheetWindow::SpreadsheetWindow(Application *app, QWidget *parent)
     : QMainWindow(parent), m_app(app), m_tabs(new QTabWidget(this)),
       m_formulaBar(new FormulaBar(this)), m_findBar(new FindBar(this)),
-      m_editor(new GridEditor(this, m_formulaBar, m_findBar)), m_status(new QLabel(this))
+      m_editor(new GridEditor(this, m_formulaBar, m_findBar)), m_status(new QLabel(this)),
+      m_mark(new UnsavedMark(this))
 {
     setLayoutDirection(Qt::RightToLeft);
     m_tabs->setTabPosition(QTabWidget::South);
@@ -70,7 +73,11 @@ SpreadsheetWindow::SpreadsheetWindow(Application *app, QWidget *parent)
     closeAction->setShortcut(QKeySequence::Close);
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
 
-    m_editor->addActions(menuBar()->addMenu(QStringLiteral("تحرير")));
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("تحرير"));
+    m_editor->addActions(edit);
+    auto *menuStyle = new MenuShortcutStyle(this);
+    menuStyle->applyTo(file);
+    menuStyle->applyTo(edit);
     m_editor->setCommitEdit([this] { commitEdit(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         m_editor->setView(view(currentSheet()));
@@ -286,14 +293,12 @@ void SpreadsheetWindow::updateTitle()
     const QString path = m_book ? m_book->FullName() : QString();
     const QString name = path.isEmpty() ? QStringLiteral("مصنف") : QFileInfo(path).fileName();
     setWindowTitle(name + QStringLiteral("[*]"));
-    setWindowModified(m_book && !m_book->Saved());
+    m_mark->setWorkbook(m_book);
 }
 
 void SpreadsheetWindow::cellChanged(Worksheet &, int, int, const Value &, const Value &)
 {
     scheduleStatus();
-    if (!isWindowModified() && m_book && !m_book->Saved())
-        setWindowModified(true);
 }
 
 void SpreadsheetWindow::resultChanged(Worksheet &, int, int, const Value &, const Value &)
@@ -344,14 +349,6 @@ QString SpreadsheetWindow::statusText() const
 void SpreadsheetWindow::updateStatus()
 {
     m_status->setText(statusText());
-}
-
-void SpreadsheetWindow::changeEvent(QEvent *event)
-{
-    // Another part of the program may have saved the workbook meanwhile.
-    if (event->type() == QEvent::ActivationChange)
-        updateTitle();
-    QMainWindow::changeEvent(event);
 }
 
 void SpreadsheetWindow::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@ class FindBar;
 class FormulaBar;
 class GridEditor;
 class SheetModel;
+class UnsavedMark;
 class Workbook;
 
 // The spreadsheet component's own window: one tab per worksheet, each a grid of live, editable
@@ -66,7 +67,7 @@ public:
     QString statusText() const;
 
 public slots:
-    // The file name, with the unsaved marker while the workbook has unsaved changes.
+    // The file name, with the unsaved mark while the workbook has unsaved changes (UnsavedMark).
     void updateTitle();
     // The current sheet's used range: to a printer chosen in the print dialog, or to a PDF file;
     // both on the page set up last (A4 portrait at first).
@@ -80,7 +81,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void follow(bool visible);
@@ -106,6 +106,7 @@ private:
     std::vector<QTableView *> m_views;
     std::vector<SheetModel *> m_models;
     QLabel *m_status;
+    UnsavedMark *m_mark;
     bool m_statusPending = false;
     bool m_lastWindow = false;
     QPageLayout m_pageLayout = SheetPrinter::defaultLayout();

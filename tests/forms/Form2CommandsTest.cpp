@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +199,8 @@ private slots:
     void failedHeaderSave_data();
     void failedHeaderSave();
     void saveButton();
+    void unsavedMark_data();
+    void unsavedMark();
     void journalFailureSaidFirst_data();
     void journalFailureSaidFirst();
     void exitPaths_data();
@@ -635,6 +638,65 @@ void Form2CommandsTest::saveButton()
     }
     QVERIFY(s.boxes.told.isEmpty());
     QCOMPARE(prompts.asked.size(), 0);
+}
+
+void Form2CommandsTest::unsavedMark_data()
+{
+    // Steps, each with the mark both windows' titles show after it (1: unsaved changes).
+    QTest::addColumn<QString>("steps");
+
+    QTest::newRow("posting, then the save button") << "post:1 saveButton:0";
+    QTest::newRow("header edit saves") << "post:1 headerEdit:0";
+    QTest::newRow("edit in the sheet, saved there") << "sheetEdit:1 sheetSave:0";
+    QTest::newRow("edit in the sheet, saved here") << "sheetEdit:1 post:1 saveButton:0";
+}
+
+void Form2CommandsTest::unsavedMark()
+{
+    QFETCH(QString, steps);
+
+    FileSession s;
+    Form2 &f = *s.form;
+    s.boxes.answerWith({});
+    // the spreadsheet window on view, the figures it wrote saved
+    UserInput::press(f.Command6);
+    QVERIFY(s.window->isVisible());
+    QVERIFY(f.isWindowModified());
+    QVERIFY(s.window->isWindowModified());
+    UserInput::press(f.Command4);
+    QVERIFY(!f.isWindowModified());
+    QVERIFY(!s.window->isWindowModified());
+    for (const QString &step : steps.split(u' ')) {
+        const QString what = step.section(u':', 0, 0);
+        if (what == u"post") {
+            s.addUnsavedItem();
+        } else if (what == u"saveButton") {
+            UserInput::press(f.Command4);
+        } else if (what == u"headerEdit") {
+            UserInput::press(f.Command8);
+            UserInput::retype(f.Text2, QStringLiteral("مخزن النور"));
+            UserInput::press(f.Command1);
+        } else if (what == u"sheetEdit") {
+            QTableView *view = s.window->view(1);
+            const QModelIndex cell = view->model()->index(7, 6);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+            QVERIFY(editor);
+            editor->setText(QStringLiteral("ملاحظة"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!view->indexWidget(cell));
+        } else if (what == u"sheetSave") {
+            s.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+            QTest::keyClick(s.window->view(1), Qt::Key_S, Qt::ControlModifier);
+        }
+        const bool marked = step.section(u':', 1) == u"1";
+        QCOMPARE(s.book->Saved(), !marked);
+        QCOMPARE(f.isWindowModified(), marked);
+        QCOMPARE(s.window->isWindowModified(), marked);
+    }
+    QCOMPARE(s.boxes.asked.size(), 0);
 }
 
 void Form2CommandsTest::journalFailureSaidFirst_data()

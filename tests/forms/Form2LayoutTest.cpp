@@ -93,7 +93,8 @@ void Form2LayoutTest::window()
 {
     QCOMPARE(m_form->size(), QSize(826, 682));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("مخزن - إدارة المخزون"));
+    // with the place of the mark of unsaved changes, shown while there are some
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("مخزن - إدارة المخزون[*]"));
     QVERIFY(!m_form->windowIcon().isNull());
     QCOMPARE(m_form->Combo1->count(), 0);
     QCOMPARE(m_form->Combo1->currentText(), QStringLiteral("1001"));

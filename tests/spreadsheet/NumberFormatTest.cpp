@@ -2,6 +2,7 @@
 // for reading elsewhere and laid out as written for the grid; every expected text is written by
 // hand.
 #include "spreadsheet/format/NumberFormat.h"
+#include "spreadsheet/format/DateEntry.h"
 #include "spreadsheet/format/NumberFormats.h"
 
 #include "tests/support/CaseName.h"
@@ -265,5 +266,91 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StylesCase> &tested) {
         return std::string(tested.param.name);
     });
+
+// A date or time cell as the user types it, and back.
+struct EntryCase
+{
+    const char16_t *code;
+    double number;
+    const char16_t *typed; // empty: typed as a number
+    System system = System::From1900;
+};
+
+class DateEntryText : public testing::TestWithParam<EntryCase>
+{
+};
+
+TEST_P(DateEntryText, ShowsWhatReadsBack)
+{
+    const EntryCase &c = GetParam();
+    const auto entry = NumberFormat(QString::fromUtf16(c.code)).entry();
+    ASSERT_TRUE(entry);
+    const QString typed = QString::fromUtf16(c.typed);
+    EXPECT_EQ(spreadsheet::DateEntry::text(*entry, c.number, c.system), typed);
+    if (typed.isEmpty())
+        return;
+    const auto back = spreadsheet::DateEntry::value(*entry, typed, c.system);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(*back, c.number, 0.5 / 86400);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateEntryText,
+    testing::Values(
+        EntryCase{u"yyyy-mm-dd", 1, u"1900-01-01"}, EntryCase{u"yyyy-mm-dd", 59, u"1900-02-28"},
+        EntryCase{u"yyyy-mm-dd", 60, u""}, // the 29 February 1900 never was
+        EntryCase{u"yyyy-mm-dd", 61, u"1900-03-01"}, EntryCase{u"yyyy-mm-dd", 0, u""},
+        EntryCase{u"dd/mm/yyyy", -1, u""}, EntryCase{u"dd.mm.yyyy", 46085, u"04.03.2026"},
+        EntryCase{u"[$-409]d mmm yyyy", 46085, u"4/03/2026"},
+        EntryCase{u"mmm yyyy", 46085, u"2026-03-04"},
+        EntryCase{u"d/m/yyyy", 0, u"1/1/1904", System::From1904},
+        EntryCase{u"yyyy-mm-dd", 2958465, u"9999-12-31"}, EntryCase{u"yyyy-mm-dd", 2958466, u""},
+        EntryCase{u"hh:mm", 0.999999, u"1900-01-01 00:00"}, // the next midnight
+        EntryCase{u"h:mm:ss", 0.5, u"12:00:00"}, EntryCase{u"hh:mm", 0.50001, u"12:00:01"}),
+    CaseName::by([](const EntryCase &c) {
+        return QString::fromUtf16(c.code) + QStringLiteral(" of ") + CaseName::label(c.number);
+    }));
+
+struct TypedDateCase
+{
+    const char16_t *code;
+    const char16_t *typed;
+    double serial; // -1: not a date or time
+};
+
+class DateEntryValue : public testing::TestWithParam<TypedDateCase>
+{
+};
+
+TEST_P(DateEntryValue, ReadsTheTypedText)
+{
+    const TypedDateCase &c = GetParam();
+    const auto value =
+        spreadsheet::DateEntry::value(*NumberFormat(QString::fromUtf16(c.code)).entry(),
+                                      QString::fromUtf16(c.typed), System::From1900);
+    if (c.serial < 0) {
+        EXPECT_FALSE(value) << *value;
+        return;
+    }
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(*value, c.serial, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, DateEntryValue,
+                         testing::Values(TypedDateCase{u"d/m/yyyy", u"1/2/45", 16469}, // 1945-02-01
+                                         TypedDateCase{u"d/m/yyyy", u"1/2/29", 47150}, // 2029-02-01
+                                         TypedDateCase{u"d/m/yyyy", u" 4/3/2026 ", 46085},
+                                         TypedDateCase{u"d/m/yyyy", u"2026-03-04T12:00", 46085.5},
+                                         TypedDateCase{u"d/m/yyyy", u"31/2/2026", -1},
+                                         TypedDateCase{u"hh:mm", u"24:00", -1},
+                                         TypedDateCase{u"hh:mm", u"12:60", -1},
+                                         TypedDateCase{u"d/m/yyyy", u"4/3", -1},
+                                         TypedDateCase{u"d/m/yyyy", u"4-3/2026", -1},
+                                         TypedDateCase{u"yyyy-mm-dd", u"1899-12-31", -1},
+                                         TypedDateCase{u"yyyy-mm-dd", u"2026-03-04 12:00 x", -1}),
+                         CaseName::by([](const TypedDateCase &c) {
+                             return QString::fromUtf16(c.code) + QStringLiteral(" typed ") +
+                                    QString::fromUtf16(c.typed);
+                         }));
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/format/CellStyles.h"
 #include "spreadsheet/model/CellAddress.h"
 #include "spreadsheet/model/CellObserver.h"
 #include "spreadsheet/model/Worksheet.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -205,6 +207,49 @@ void runStep(const Setup &s, const QString &step)
     }
 }
 
+// Presses keys written as words: "ctrl+shift+left", "kp+ctrl+plus" (on the keypad), "f2", each
+// to the widget that has the focus then.
+void pressKeys(QWidget *fallback, const QString &keys)
+{
+    static const QHash<QString, Qt::Key> named{
+        {QStringLiteral("left"), Qt::Key_Left},       {QStringLiteral("right"), Qt::Key_Right},
+        {QStringLiteral("up"), Qt::Key_Up},           {QStringLiteral("down"), Qt::Key_Down},
+        {QStringLiteral("home"), Qt::Key_Home},       {QStringLiteral("end"), Qt::Key_End},
+        {QStringLiteral("plus"), Qt::Key_Plus},       {QStringLiteral("equal"), Qt::Key_Equal},
+        {QStringLiteral("minus"), Qt::Key_Minus},     {QStringLiteral("f2"), Qt::Key_F2},
+        {QStringLiteral("return"), Qt::Key_Return},   {QStringLiteral("tab"), Qt::Key_Tab},
+        {QStringLiteral("backtab"), Qt::Key_Backtab}, {QStringLiteral("escape"), Qt::Key_Escape},
+    };
+    for (const QString &word : keys.split(u' ', Qt::SkipEmptyParts)) {
+        Qt::KeyboardModifiers modifiers;
+        const QStringList parts = word.split(u'+');
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            if (parts[i] == u"ctrl")
+                modifiers |= Qt::ControlModifier;
+            else if (parts[i] == u"shift")
+                modifiers |= Qt::ShiftModifier;
+            else if (parts[i] == u"kp")
+                modifiers |= Qt::KeypadModifier;
+        }
+        QVERIFY2(named.contains(parts.last()), qPrintable(word));
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+        QTest::keyClick(target, named.value(parts.last()), modifiers);
+    }
+}
+
+// The selected blocks, as addresses.
+QString selectedBlocks(const QTableView *view)
+{
+    QStringList blocks;
+    for (const QItemSelectionRange &r : view->selectionModel()->selection()) {
+        const QString first = cellAddress({r.top() + 1, r.left() + 1});
+        blocks << (r.height() * r.width() == 1
+                       ? first
+                       : first + u':' + cellAddress({r.bottom() + 1, r.right() + 1}));
+    }
+    return blocks.join(u' ');
+}
+
 } // namespace
 
 class GridEditorTest : public QObject
@@ -228,6 +273,10 @@ private slots:
     void goToAddress();
     void find_data();
     void find();
+    void keys_data();
+    void keys();
+    void formulaBarDates_data();
+    void formulaBarDates();
 };
 
 void GridEditorTest::undoAndRedo_data()
@@ -785,6 +834,274 @@ void GridEditorTest::find()
     QTest::keyClick(line, Qt::Key_Escape);
     QVERIFY(!s.findBar()->isVisible());
     QVERIFY(s.view()->hasFocus());
+}
+
+void GridEditorTest::keys_data()
+{
+    // On the right-to-left sheet: A1:D1, F1, A1:A3, A7:A8 filled, H20 formatted only.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("cells"); // "address=shown text" after the keys
+    QTest::addColumn<bool>("editing");
+
+    // Left and Right as the sheet is shown: Left goes away from column A.
+    QTest::newRow("left is mirrored") << "A1"
+                                      << "left"
+                                      << "B1"
+                                      << "B1"
+                                      << "" << false;
+    QTest::newRow("ctrl+left to the end of the block") << "A1"
+                                                       << "ctrl+left"
+                                                       << "D1"
+                                                       << "D1"
+                                                       << "" << false;
+    QTest::newRow("ctrl+left over a gap") << "D1"
+                                          << "ctrl+left"
+                                          << "F1"
+                                          << "F1"
+                                          << "" << false;
+    QTest::newRow("ctrl+right over a gap") << "F1"
+                                           << "ctrl+right"
+                                           << "D1"
+                                           << "D1"
+                                           << "" << false;
+    QTest::newRow("ctrl+right to column A") << "C1"
+                                            << "ctrl+right"
+                                            << "A1"
+                                            << "A1"
+                                            << "" << false;
+    QTest::newRow("ctrl+down to the end of the block") << "A1"
+                                                       << "ctrl+down"
+                                                       << "A3"
+                                                       << "A3"
+                                                       << "" << false;
+    QTest::newRow("ctrl+down over a gap") << "A3"
+                                          << "ctrl+down"
+                                          << "A7"
+                                          << "A7"
+                                          << "" << false;
+    QTest::newRow("ctrl+down twice") << "A1"
+                                     << "ctrl+down ctrl+down"
+                                     << "A7"
+                                     << "A7"
+                                     << "" << false;
+    QTest::newRow("ctrl+up from an empty cell") << "A5"
+                                                << "ctrl+up"
+                                                << "A3"
+                                                << "A3"
+                                                << "" << false;
+    QTest::newRow("ctrl+up from the top of a block") << "A7"
+                                                     << "ctrl+up"
+                                                     << "A3"
+                                                     << "A3"
+                                                     << "" << false;
+    QTest::newRow("ctrl+up in an empty column") << "E9"
+                                                << "ctrl+up"
+                                                << "E1"
+                                                << "E1"
+                                                << "" << false;
+    QTest::newRow("ctrl+home") << "E9"
+                               << "ctrl+home"
+                               << "A1"
+                               << "A1"
+                               << "" << false;
+    QTest::newRow("ctrl+end, a format counts") << "B2"
+                                               << "ctrl+end"
+                                               << "H20"
+                                               << "H20"
+                                               << "" << false;
+    QTest::newRow("ctrl+shift+down selects") << "A1"
+                                             << "ctrl+shift+down"
+                                             << "A3"
+                                             << "A1:A3"
+                                             << "" << false;
+    QTest::newRow("ctrl+shift+left selects") << "A1"
+                                             << "ctrl+shift+left"
+                                             << "D1"
+                                             << "A1:D1"
+                                             << "" << false;
+    // Insertion and removal from either keyboard, with and without Shift; the rows stay
+    // selected as far as the sheet is used.
+    QTest::newRow("ctrl+= inserts") << "A2"
+                                    << "ctrl+equal"
+                                    << "A2"
+                                    << "A2:H2"
+                                    << "A2= A3=7 A4=سكر" << false;
+    QTest::newRow("ctrl+shift+= inserts") << "A2"
+                                          << "ctrl+shift+plus"
+                                          << "A2"
+                                          << "A2:H2"
+                                          << "A2= A3=7" << false;
+    QTest::newRow("ctrl++ inserts") << "A2"
+                                    << "ctrl+plus"
+                                    << "A2"
+                                    << "A2:H2"
+                                    << "A2= A3=7" << false;
+    QTest::newRow("keypad ctrl++ inserts") << "A2"
+                                           << "kp+ctrl+plus"
+                                           << "A2"
+                                           << "A2:H2"
+                                           << "A2= A3=7" << false;
+    QTest::newRow("keypad ctrl+shift++ inserts") << "A2"
+                                                 << "kp+ctrl+shift+plus"
+                                                 << "A2"
+                                                 << "A2:H2"
+                                                 << "A2= A3=7" << false;
+    QTest::newRow("ctrl+- removes") << "A2"
+                                    << "ctrl+minus"
+                                    << "A2"
+                                    << "A2:H2"
+                                    << "A2=سكر A3=" << false;
+    QTest::newRow("keypad ctrl+- removes") << "A2"
+                                           << "kp+ctrl+minus"
+                                           << "A2"
+                                           << "A2:H2"
+                                           << "A2=سكر" << false;
+    // The keys of before stay as they were.
+    QTest::newRow("f2 edits") << "A1"
+                              << "f2"
+                              << "A1"
+                              << "A1"
+                              << "A1=5" << true;
+    QTest::newRow("escape leaves the editor") << "A1"
+                                              << "f2 escape"
+                                              << "A1"
+                                              << "A1"
+                                              << "A1=5" << false;
+    QTest::newRow("enter leaves the editor") << "A1"
+                                             << "f2 return"
+                                             << "A1"
+                                             << "A1"
+                                             << "A1=5" << false;
+    QTest::newRow("tab") << "A1"
+                         << "tab"
+                         << "B1"
+                         << "B1"
+                         << "" << false;
+    QTest::newRow("shift+tab") << "B1"
+                               << "shift+backtab"
+                               << "A1"
+                               << "A1"
+                               << "" << false;
+}
+
+void GridEditorTest::keys()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, keys);
+    QFETCH(QString, current);
+    QFETCH(QString, selected);
+    QFETCH(QString, cells);
+    QFETCH(bool, editing);
+    // a key two of an action's shortcuts both match does nothing but this warning
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous")));
+
+    Setup s;
+    Worksheet *sheet = s.sheet();
+    for (const auto &[address, n] : {std::pair{"D1", 1}, {"F1", 2}, {"A7", 3}, {"A8", 4}}) {
+        const CellRef at = *parseCellAddress(QString::fromLatin1(address));
+        sheet->setValue(at.row, at.column, Value::number(n));
+    }
+    sheet->loadCell(20, 8, Value(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+    s.select(from);
+    pressKeys(s.view(), keys);
+
+    const QModelIndex index = s.view()->currentIndex();
+    QCOMPARE(cellAddress({index.row() + 1, index.column() + 1}), current);
+    QCOMPARE(selectedBlocks(s.view()), selected);
+    QTRY_COMPARE(s.view()->indexWidget(index) != nullptr, editing);
+    for (const QString &cell : cells.split(u' ', Qt::SkipEmptyParts))
+        QCOMPARE(cell.section(u'=', 0, 0) + u'=' +
+                     s.index(cell.section(u'=', 0, 0)).data().toString(),
+                 cell);
+}
+
+void GridEditorTest::formulaBarDates_data()
+{
+    QTest::addColumn<QString>("code"); // the cell's number format
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("shown");   // in the bar
+    QTest::addColumn<QString>("typed");   // then Enter
+    QTest::addColumn<QVariant>("stored"); // a serial, or the text stored
+
+    // Serials as spreadsheet programs count them: days since 1899-12-30.
+    QTest::newRow("iso") << "yyyy-mm-dd" << 46023.0 << "2026-01-01"
+                         << "2026-01-15" << QVariant(46037.0);
+    QTest::newRow("day first") << "d/m/yyyy" << 46085.0 << "4/3/2026"
+                               << "15/01/2026" << QVariant(46037.0);
+    QTest::newRow("month first") << "mm/dd/yyyy" << 46085.0 << "03/04/2026"
+                                 << "1/15/2026" << QVariant(46037.0);
+    QTest::newRow("iso typed into day first") << "d/m/yyyy" << 46085.0 << "4/3/2026"
+                                              << "2026-07-04" << QVariant(46207.0);
+    QTest::newRow("month name, two-digit year") << "dd-mmm-yy" << 46037.0 << "15-01-2026"
+                                                << "4-3-26" << QVariant(46085.0);
+    QTest::newRow("weekday and month names") << "dddd, mmmm d, yyyy" << 46037.0 << "01/15/2026"
+                                             << "3/4/2026" << QVariant(46085.0);
+    QTest::newRow("time") << "hh:mm" << 0.5729166666666666 << "13:45"
+                          << "08:05:30" << QVariant(0.33715277777777775);
+    QTest::newRow("time of twelve hours") << "h:mm:ss AM/PM" << 0.5729166666666666 << "13:45:00"
+                                          << "8:05" << QVariant(0.3368055555555556);
+    QTest::newRow("date and time")
+        << "yyyy-mm-dd hh:mm" << 46037.5729166666666666 << "2026-01-15 13:45"
+        << "2026-03-04 08:05:30" << QVariant(46085.33715277777777775);
+    QTest::newRow("a date's time is shown") << "d/m/yyyy" << 46037.5 << "15/1/2026 12:00"
+                                            << "04/03/2026" << QVariant(46085.0);
+    QTest::newRow("a time's day is shown") << "hh:mm" << 46037.5 << "2026-01-15 12:00"
+                                           << "12:30" << QVariant(0.5208333333333334);
+    QTest::newRow("words stay text") << "yyyy-mm-dd" << 46023.0 << "2026-01-01"
+                                     << "غدا" << QVariant(QStringLiteral("غدا"));
+    QTest::newRow("not a date format") << "0.00" << 46023.0 << "46023"
+                                       << "2026-01-15" << QVariant(QStringLiteral("2026-01-15"));
+}
+
+void GridEditorTest::formulaBarDates()
+{
+    QFETCH(QString, code);
+    QFETCH(double, serial);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+
+    Setup s;
+    s.window->releaseWorkbook();
+    const QString styles =
+        QStringLiteral(
+            R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+            R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="%1"/></numFmts>)"
+            R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/>)"
+            R"(</cellXfs></styleSheet>)")
+            .arg(code.toHtmlEscaped());
+    s.book->setCellStyles(CellStyles::parse(styles.toUtf8()));
+    s.sheet()->loadCell(5, 2, Value::number(serial), 1);
+    s.window->setWorkbook(s.book);
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+
+    s.select(QStringLiteral("B5"));
+    QLineEdit *line = s.bar()->contentLine();
+    QCOMPARE(line->text(), shown);
+    // figures read left to right in the right-to-left sheet: the date before its time
+    QCOMPARE(line->layoutDirection(), Qt::LeftToRight);
+    line->setFocus();
+    line->selectAll();
+    typeText(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+
+    const Value v = s.sheet()->value(5, 2);
+    if (stored.typeId() == QMetaType::Double) {
+        QVERIFY(v.isNumber());
+        QVERIFY2(qFuzzyCompare(v.asNumber(), stored.toDouble()),
+                 qPrintable(QString::number(v.asNumber(), 'g', 17)));
+    } else {
+        QCOMPARE(v.kind(), Value::Kind::Text);
+        QCOMPARE(v.asText(), stored.toString());
+    }
+    QCOMPARE(s.sheet()->style(5, 2), 1u);
+    // what the bar shows again is what was typed, in the format's own order
+    if (v.isNumber())
+        QCOMPARE(line->text(), s.model()->index(4, 1).data(Qt::EditRole).toString());
 }
 
 QTEST_MAIN(GridEditorTest)

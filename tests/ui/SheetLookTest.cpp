@@ -16,6 +16,7 @@
 
 #include <QBrush>
 #include <QFile>
+#include <QHash>
 #include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -133,11 +134,22 @@ void SheetLookTest::shownTexts()
     Opened o;
     const QModelIndex index = o.cell(sheet, cell);
     QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
-    // Editing starts from the number as typed, not from its shown text.
-    QCOMPARE(index.data(Qt::EditRole).toString(),
-             o.book->Worksheets(o.position(sheet))
-                 ->shownValue(index.row() + 1, index.column() + 1)
-                 .toText());
+    // Editing starts from the number as typed, not from its shown text; a date or time as the
+    // user types one: its fields as numbers in the format's order, a clock of 24 hours.
+    static const QHash<QString, QString> typedDates{
+        {QStringLiteral("المخزون!G3"), QStringLiteral("15/03/2026")},
+        {QStringLiteral("المخزون!G4"), QStringLiteral("5-01-2026")},
+        {QStringLiteral("المخزون!G5"), QStringLiteral("31/12/2025")},
+        {QStringLiteral("المخزون!H3"), QStringLiteral("13:45")},
+        {QStringLiteral("المخزون!H4"), QStringLiteral("09:05")},
+        {QStringLiteral("المخزون!H5"), QStringLiteral("18:30:15")},
+        {QStringLiteral("Summary!B4"), QStringLiteral("2026-03-15 13:45")},
+    };
+    QCOMPARE(
+        index.data(Qt::EditRole).toString(),
+        typedDates.value(sheet + u'!' + cell, o.book->Worksheets(o.position(sheet))
+                                                  ->shownValue(index.row() + 1, index.column() + 1)
+                                                  .toText()));
 }
 
 void SheetLookTest::cellLook_data()
@@ -415,6 +427,12 @@ void SheetLookTest::frozenPanes()
     view->setCurrentIndex(corner);
     QCOMPARE(view->horizontalScrollBar()->value(), columns > 0 ? across : 0);
     QCOMPARE(view->verticalScrollBar()->value(), rows > 0 ? down : 0);
+
+    // Ctrl+Home goes to the first cell that scrolls, as in spreadsheet programs.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(rows + 40, columns + 9));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view->currentIndex(), view->model()->index(rows, columns));
 }
 
 void SheetLookTest::frozenCellEditsInItsPane()

@@ -17,6 +17,8 @@ namespace spreadsheet::xlsx {
 namespace {
 
 constexpr qsizetype kPiece = 1 << 20;
+// What a band of rows may add past a piece's size, most of the time.
+constexpr qsizetype kPieceSlack = 256 << 10;
 
 struct Edit
 {
@@ -149,6 +151,10 @@ bool SheetWriter::next(QByteArray &out)
         m_stage = Stage::Rows;
         return true;
     case Stage::Rows: {
+        // A buffer handed over to the compressor comes back empty: room for a whole piece at
+        // once, and a band past it, spares the copies of growing it.
+        if (out.capacity() < out.size() + kPiece + kPieceSlack)
+            out.reserve(out.size() + kPiece + kPieceSlack);
         XmlOutput o(out);
         const int lastBand = m_lastRow >> ColumnStore::kBlockBits;
         while (m_band <= lastBand && o.size() < kPiece)

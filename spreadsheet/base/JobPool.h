@@ -77,6 +77,7 @@ public:
     int size() const { return int(m_started.size()); }
     bool empty() const { return m_started.empty(); }
     int threads() const { return int(m_threads.size()); }
+    int threadLimit() const { return m_threadLimit; }
 
     // The result of the oldest job not yet taken: run here if no thread has picked it up,
     // waited for otherwise. Throws what the job threw.

@@ -122,6 +122,7 @@ TEST(JobPool, DroppedPoolWaitsForTheRunningJobOnly)
             release.set_value();
         });
     }
+    EXPECT_EQ(ran.load(), 1); // the running job ended before the pool was gone
     releaser.join();
     EXPECT_EQ(ran.load(), 1);
 }

@@ -19,6 +19,8 @@ namespace {
 constexpr qsizetype kPiece = 1 << 20;
 // What a band of rows may add past a piece's size, most of the time.
 constexpr qsizetype kPieceSlack = 256 << 10;
+// What a cell of a ledger-like sheet takes, about: a piece's rows are reckoned by it.
+constexpr qsizetype kCellBytes = 24;
 
 struct Edit
 {
@@ -51,11 +53,10 @@ SheetWriter::SheetWriter(const Worksheet &sheet, const Package::Sheet &record,
 {
     m_lastRow = sheet.lastRow();
     const int columns = sheet.lastColumn();
-    // Pieces of whole bands, about kPiece each at a dozen bytes a cell: the same pieces
+    // Pieces of whole bands, about kPiece each at kCellBytes a cell: the same pieces
     // whatever the threads do.
     m_bandsPerPiece = std::clamp(
-        int(kPiece / ((12 * qsizetype(std::max(columns, 1)) + 20) << ColumnStore::kBlockBits)), 1,
-        64);
+        int(kPiece / ((kCellBytes * std::max(columns, 1) + 20) << ColumnStore::kBlockBits)), 1, 64);
     m_columns.resize(size_t(columns));
     for (int c = 1; c <= columns; ++c)
         m_columns[size_t(c - 1)] = sheet.column(c);
@@ -207,9 +208,9 @@ QByteArray SheetWriter::writeRange(int firstBand, int endBand) const
     const int firstRow = firstBand << ColumnStore::kBlockBits;
     const qsizetype rows = std::min(endBand << ColumnStore::kBlockBits, m_lastRow + 1) - firstRow;
     QByteArray out;
-    out.reserve(
-        std::min(kPiece + kPieceSlack,
-                 std::max<qsizetype>(rows, 0) * (12 * qsizetype(m_columns.size()) + 20) + 4096));
+    out.reserve(std::min(
+        kPiece + kPieceSlack,
+        std::max<qsizetype>(rows, 0) * (kCellBytes * qsizetype(m_columns.size()) + 20) + 4096));
     XmlOutput o(out);
     Scratch s{{}, {}, {}, formatCursorAt(firstRow)};
     for (int band = firstBand; band < endBand; ++band)

@@ -130,16 +130,18 @@ TEST_P(SheetPiecesTest, RowsComeOnceEachInOrder)
         EXPECT_EQ(back->Worksheets(1)->value(r, c.columns), sheet.value(r, c.columns)) << r;
 }
 
-// With three columns a piece is 18 bands of 1,024 rows (to row 18,431, the next from 18,432);
-// with one, 32 bands (to row 32,767).
+// With three columns a piece is 11 bands of 1,024 rows (to row 11,263, the next from 11,264);
+// with one, 23 bands (to row 23,551).
 INSTANTIATE_TEST_SUITE_P(
     Table, SheetPiecesTest,
-    testing::Values(
-        PiecesCase{"onePiece", 3, 3000, {3001, 5000}, {1, 2999}},
-        PiecesCase{
-            "formatsOnThePiecesEdges", 3, 25000, {18431, 18432, 25001, 40000}, {1, 18430, 18433}},
-        PiecesCase{"emptyRowsAcrossAnEdge", 1, 70000, {32766, 32767, 32768, 32769}, {}},
-        PiecesCase{"formatsOnlyAfterTheCells", 1, 70000, {70001, 98304, 131072}, {}}),
+    testing::Values(PiecesCase{"onePiece", 3, 3000, {3001, 5000}, {1, 2999}},
+                    PiecesCase{"formatsOnThePiecesEdges",
+                               3,
+                               25000,
+                               {11263, 11264, 22527, 25001, 40000},
+                               {1, 11262, 11265, 22528}},
+                    PiecesCase{"emptyRowsAcrossAnEdge", 1, 50000, {23550, 23551, 23552, 23553}, {}},
+                    PiecesCase{"formatsOnlyAfterTheCells", 1, 50000, {50001, 70656, 98304}, {}}),
     [](const testing::TestParamInfo<PiecesCase> &tested) {
         return std::string(tested.param.name);
     });

@@ -148,7 +148,7 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
     QElapsedTimer timer;
     timer.start();
     double selectionUs = 0, postingUs = 0, refreshMs = 0;
-    qint64 totalsMs = 0, saveMs = 0;
+    qint64 totalsMs = 0, saveMs = 0, saveCpuMs = 0;
     try {
         session.adopt(std::move(book));
         spreadsheet::Worksheet *items = session.itemsSheet();
@@ -196,9 +196,18 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
     if (!copy.open())
         return fail(copy.errorString());
     copy.close();
+    // on a busy machine the CPU time of every thread says more than the clock
+    const auto cpuMs = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+    };
+    const qint64 cpuBefore = cpuMs();
     timer.restart();
     spreadsheet::Status saved = app.ActiveWorkbook()->saveAs(copy.fileName(), m_password);
     saveMs = timer.elapsed();
+    saveCpuMs = cpuMs() - cpuBefore;
     if (!saved)
         return fail(saved.error().message());
 
@@ -210,13 +219,15 @@ int ToolCommands::measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 op
                             "posting %4 us\n"
                             "summary refresh %5 ms\n"
                             "save %6 ms\n"
-                            "peak memory %7 MB")
+                            "save cpu %7 ms\n"
+                            "peak memory %8 MB")
                  .arg(openMs)
                  .arg(totalsMs)
                  .arg(selectionUs, 0, 'f', 1)
                  .arg(postingUs, 0, 'f', 1)
                  .arg(refreshMs, 0, 'f', 2)
                  .arg(saveMs)
+                 .arg(saveCpuMs)
                  .arg(usage.ru_maxrss / 1024)
           << Qt::endl;
     return 0;

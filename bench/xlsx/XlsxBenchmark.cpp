@@ -4,6 +4,8 @@
 #include "spreadsheet/book/WorksheetFunction.h"
 #include "spreadsheet/model/Worksheet.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -92,6 +94,25 @@ void Write(benchmark::State &state)
     reportMemory(state, size);
 }
 
+// The whole save as the program makes it: the package, encrypted with the password, written
+// beside the file, flushed, read back, decrypted and compared, and put in the file's place.
+void Save(benchmark::State &state)
+{
+    static std::map<int, std::unique_ptr<Workbook>> books; // only the book: no package made
+    std::unique_ptr<Workbook> &book = books[int(state.range(0))];
+    if (!book)
+        book = buildBook(int(state.range(0)));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("zovil.dat"));
+    for (auto _ : state) {
+        if (Status saved = book->saveAs(path, QStringLiteral("58402638514")); !saved) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    reportMemory(state, 0);
+}
+
 void Read(benchmark::State &state)
 {
     Sample &s = sample(int(state.range(0)));
@@ -127,6 +148,13 @@ void SumIf(benchmark::State &state)
 
 BENCHMARK(Write)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(Save)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(Read)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SumIf)->Arg(20000)->Unit(benchmark::kMillisecond);

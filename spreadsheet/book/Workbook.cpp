@@ -3,6 +3,7 @@
 #include "spreadsheet/crypto/PasswordKey.h"
 
 #include "spreadsheet/base/ProgressMeter.h"
+#include "spreadsheet/base/SideJobs.h"
 #include "spreadsheet/crypto/EncryptedPackage.h"
 #include "spreadsheet/format/CellStyles.h"
 #include "spreadsheet/formula/Calculation.h"
@@ -259,6 +260,10 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
         if (const auto kept = backups->keepCopy(); !kept)
             return kept.status();
     }
+    // The new file's hash, by which a later save tells whether another program changed it, is
+    // taken beside the writing and the check; a failed save lets it go.
+    SideJobs<QByteArray> hashing;
+    hashing.start([&bytes] { return io::hashBytes(bytes); });
     if (Status s =
             io::saveAtomically(path, bytes, verify, {}, meter.step(marks.encrypted, marks.written));
         !s)
@@ -267,7 +272,7 @@ Status Workbook::writeFile(const QString &path, const QString &password, bool en
     // Only a save that went through retires old backups.
     if (backups)
         backups->prune();
-    m_diskHash = io::hashBytes(bytes);
+    m_diskHash = hashing.take();
     setSaved(true);
     const std::vector<CellObserver *> observers = m_observers;
     for (CellObserver *o : observers)

@@ -1,5 +1,6 @@
 #include "spreadsheet/crypto/AgileEncryption.h"
 
+#include "spreadsheet/base/JobPool.h"
 #include "spreadsheet/base/SideJobs.h"
 #include "spreadsheet/crypto/AesCipher.h"
 #include "spreadsheet/crypto/AgileDescriptor.h"
@@ -225,7 +226,8 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
 
     // The stream: the exact size, then the package in segments, the last padded to a whole
     // block. While one chunk is being encrypted the one before goes through the HMAC and out
-    // to the sink on a second thread; two buffers take turns.
+    // to the sink on a second thread, kept for the whole package; two buffers take turns. The
+    // cipher reads the package where it lies: only the last chunk is copied, to be padded.
     Hmac integrity(options.hash, hmacKey);
     SegmentCipher segments(AesCipher::Direction::Encrypt, options.hash, secretKey, d.keyData.salt,
                            blockSize);
@@ -236,16 +238,19 @@ Result<QByteArray> AgileEncryption::encrypt(const QByteArray &package, const QSt
     const qsizetype plainSize = package.size();
     const bool parallel = plainSize > 2 * Chunk;
     QByteArray buffers[2];
-    SideJobs<bool> pending; // with no thread to be had, a pass runs when taken, here
+    JobPool<bool> pending(1); // a pass no thread took yet runs when taken, here
     for (qsizetype offset = 0, round = 0; ok && offset < plainSize; offset += Chunk, ++round) {
         QByteArray &buffer = buffers[round % 2];
         const qsizetype length = qMin(Chunk, plainSize - offset);
         const qsizetype padded = roundUp(length, blockSize);
         buffer.resize(padded);
-        memcpy(buffer.data(), package.constData() + offset, size_t(length));
-        memset(buffer.data() + length, 0, size_t(padded - length));
-        ok = segments.run(buffer.constData(), buffer.data(), padded,
-                          offset / SegmentCipher::SegmentSize);
+        const char *plain = package.constData() + offset;
+        if (padded != length) {
+            memcpy(buffer.data(), plain, size_t(length));
+            memset(buffer.data() + length, 0, size_t(padded - length));
+            plain = buffer.constData();
+        }
+        ok = segments.run(plain, buffer.data(), padded, offset / SegmentCipher::SegmentSize);
         if (!pending.empty())
             ok = pending.take() && ok;
         if (!ok)

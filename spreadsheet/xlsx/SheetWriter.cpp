@@ -17,6 +17,10 @@ namespace spreadsheet::xlsx {
 namespace {
 
 constexpr qsizetype kPiece = 1 << 20;
+// What a band of rows may add past a piece's size, most of the time.
+constexpr qsizetype kPieceSlack = 256 << 10;
+// What a cell of a ledger-like sheet takes, about: a piece's rows are reckoned by it.
+constexpr qsizetype kCellBytes = 24;
 
 struct Edit
 {
@@ -49,6 +53,10 @@ SheetWriter::SheetWriter(const Worksheet &sheet, const Package::Sheet &record,
 {
     m_lastRow = sheet.lastRow();
     const int columns = sheet.lastColumn();
+    // Pieces of whole bands, about kPiece each at kCellBytes a cell: the same pieces
+    // whatever the threads do.
+    m_bandsPerPiece = std::clamp(
+        int(kPiece / ((kCellBytes * std::max(columns, 1) + 20) << ColumnStore::kBlockBits)), 1, 64);
     m_columns.resize(size_t(columns));
     for (int c = 1; c <= columns; ++c)
         m_columns[size_t(c - 1)] = sheet.column(c);
@@ -130,11 +138,11 @@ QByteArray SheetWriter::head(const Package::Sheet &record, bool rightToLeft,
     return out;
 }
 
-const QByteArray &SheetWriter::letters(int column)
+const QByteArray &SheetWriter::letters(Scratch &s, int column) const
 {
-    if (size_t(column) >= m_letters.size())
-        m_letters.resize(size_t(column) + 1);
-    QByteArray &l = m_letters[size_t(column)];
+    if (size_t(column) >= s.letters.size())
+        s.letters.resize(size_t(column) + 1);
+    QByteArray &l = s.letters[size_t(column)];
     if (l.isEmpty())
         l = columnLetters(column).toLatin1();
     return l;
@@ -149,17 +157,24 @@ bool SheetWriter::next(QByteArray &out)
         m_stage = Stage::Rows;
         return true;
     case Stage::Rows: {
-        XmlOutput o(out);
-        const int lastBand = m_lastRow >> ColumnStore::kBlockBits;
-        while (m_band <= lastBand && o.size() < kPiece)
-            writeBand(o, m_band++);
-        if (m_band > lastBand) {
-            writeFormattedRowsBefore(o, kMaxRows + 1);
-            o.put("</");
-            o.put(m_prefix);
-            o.put("sheetData>");
-            m_stage = Stage::Tail;
+        const int bands = (m_lastRow >> ColumnStore::kBlockBits) + 1;
+        if (bands <= m_bandsPerPiece) { // one piece: no thread for it
+            appendPiece(out, writeRange(0, bands));
+            m_band = bands;
+        } else {
+            // The next pieces are written on the pool, a few ahead of the one handed out.
+            while (m_nextBand < bands && m_pieces.size() <= m_pieces.threadLimit()) {
+                const int first = m_nextBand, end = std::min(bands, first + m_bandsPerPiece);
+                m_pieces.start([this, first, end] { return writeRange(first, end); });
+                m_nextBand = end;
+            }
+            appendPiece(out, m_pieces.take());
+            m_band = std::min(bands, m_band + m_bandsPerPiece);
+            if (m_band < bands)
+                return true;
         }
+        out.append("</" + m_prefix + "sheetData>");
+        m_stage = Stage::Tail;
         return true;
     }
     case Stage::Tail:
@@ -170,6 +185,42 @@ bool SheetWriter::next(QByteArray &out)
         break;
     }
     return false;
+}
+
+void SheetWriter::appendPiece(QByteArray &out, QByteArray piece)
+{
+    if (out.isEmpty())
+        out.swap(piece); // handed over as it is
+    else
+        out.append(piece);
+}
+
+size_t SheetWriter::formatCursorAt(int row) const
+{
+    const auto &formats = m_record.rowFormats;
+    return size_t(std::lower_bound(formats.begin(), formats.end(), row,
+                                   [](const auto &f, int r) { return f.row < r; }) -
+                  formats.begin());
+}
+
+QByteArray SheetWriter::writeRange(int firstBand, int endBand) const
+{
+    const int firstRow = firstBand << ColumnStore::kBlockBits;
+    const qsizetype rows = std::min(endBand << ColumnStore::kBlockBits, m_lastRow + 1) - firstRow;
+    QByteArray out;
+    out.reserve(std::min(
+        kPiece + kPieceSlack,
+        std::max<qsizetype>(rows, 0) * (kCellBytes * qsizetype(m_columns.size()) + 20) + 4096));
+    XmlOutput o(out);
+    Scratch s{{}, {}, {}, formatCursorAt(firstRow)};
+    for (int band = firstBand; band < endBand; ++band)
+        writeBand(o, s, band);
+    // the formatted empty rows of the range after its last cell; after the last range, all
+    writeFormattedRowsBefore(o, s,
+                             endBand > (m_lastRow >> ColumnStore::kBlockBits)
+                                 ? kMaxRows + 1
+                                 : endBand << ColumnStore::kBlockBits);
+    return out;
 }
 
 int SheetWriter::rowsDone() const
@@ -186,55 +237,55 @@ int SheetWriter::rowsDone() const
     return m_lastRow;
 }
 
-void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, int row)
+void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, Scratch &s, int row) const
 {
     const auto &formats = m_record.rowFormats;
-    while (m_formatCursor < formats.size() && formats[m_formatCursor].row < row) {
+    while (s.formatCursor < formats.size() && formats[s.formatCursor].row < row) {
         o.put('<');
         o.put(m_prefix);
         o.put("row r=\"");
-        o.putInt(formats[m_formatCursor].row);
+        o.putInt(formats[s.formatCursor].row);
         o.put('"');
-        o.put(formats[m_formatCursor].attributes);
+        o.put(formats[s.formatCursor].attributes);
         o.put("/>");
-        ++m_formatCursor;
+        ++s.formatCursor;
     }
 }
 
-void SheetWriter::writeBand(XmlOutput &o, int band)
+void SheetWriter::writeBand(XmlOutput &o, Scratch &s, int band) const
 {
     const int base = band << ColumnStore::kBlockBits;
-    m_active.clear();
+    s.active.clear();
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i] && m_columns[i]->find(base))
-            m_active.push_back(int(i + 1));
+            s.active.push_back(int(i + 1));
     }
-    if (m_active.empty())
+    if (s.active.empty())
         return;
     const auto &formats = m_record.rowFormats;
     const int last = std::min(base + ColumnStore::kBlockSize - 1, m_lastRow);
     for (int row = std::max(base, 1); row <= last; ++row) {
         bool open = false;
         int previous = 0;
-        for (const int column : m_active) {
+        for (const int column : s.active) {
             const CellSlot *slot = m_columns[size_t(column - 1)]->find(row);
             if (slot->isBlank())
                 continue;
             if (!open) {
-                writeFormattedRowsBefore(o, row);
+                writeFormattedRowsBefore(o, s, row);
                 o.put('<');
                 o.put(m_prefix);
                 o.put("row r=\"");
                 o.putInt(row);
                 o.put('"');
-                if (m_formatCursor < formats.size() && formats[m_formatCursor].row == row)
-                    o.put(formats[m_formatCursor++].attributes);
+                if (s.formatCursor < formats.size() && formats[s.formatCursor].row == row)
+                    o.put(formats[s.formatCursor++].attributes);
                 o.put('>');
                 open = true;
             }
             // A cell right after its neighbour goes without its reference, a third of the part;
             // formula cells keep theirs, since readers place shared formulas by it.
-            writeCell(o, row, column, *slot, column != previous + 1 || slot->hasFormula);
+            writeCell(o, s, row, column, *slot, column != previous + 1 || slot->hasFormula);
             previous = column;
         }
         if (open) {
@@ -245,10 +296,11 @@ void SheetWriter::writeBand(XmlOutput &o, int band)
     }
 }
 
-void SheetWriter::writeValue(XmlOutput &o, const char *open, const QByteArray &escaped)
+void SheetWriter::writeValue(XmlOutput &o, const Scratch &s, const char *open,
+                             const QByteArray &escaped) const
 {
     o.put(open);
-    o.put(m_formula);
+    o.put(s.formula);
     o.put('<');
     o.put(m_prefix);
     o.put("v>");
@@ -258,8 +310,8 @@ void SheetWriter::writeValue(XmlOutput &o, const char *open, const QByteArray &e
     o.put("v>");
 }
 
-void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &slot,
-                            bool explicitRef)
+void SheetWriter::writeCell(XmlOutput &o, Scratch &s, int row, int column, const CellSlot &slot,
+                            bool explicitRef) const
 {
     const QByteArray &p = m_prefix;
     o.put('<');
@@ -267,7 +319,7 @@ void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &s
     o.put('c');
     if (explicitRef) {
         o.put(" r=\"");
-        o.put(letters(column));
+        o.put(letters(s, column));
         o.putInt(row);
         o.put('"');
     }
@@ -276,36 +328,36 @@ void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &s
         o.putInt(slot.style);
         o.put('"');
     }
-    m_formula.clear();
+    s.formula.clear();
     if (slot.hasFormula) {
-        m_formula = m_sheet.formulaXml(row, column);
+        s.formula = m_sheet.formulaXml(row, column);
         // a member still pointing at an anchor that lost its formula cannot be written as one
-        if (!m_deadGroups.isEmpty() && !m_formula.endsWith("</f>") &&
-            m_deadGroups.contains(sharedGroupOf(m_formula)))
-            m_formula.clear();
-        if (!p.isEmpty() && m_formula.startsWith("<f")) {
-            m_formula.insert(1, p);
-            if (m_formula.endsWith("</f>"))
-                m_formula.insert(m_formula.size() - 2, p);
+        if (!m_deadGroups.isEmpty() && !s.formula.endsWith("</f>") &&
+            m_deadGroups.contains(sharedGroupOf(s.formula)))
+            s.formula.clear();
+        if (!p.isEmpty() && s.formula.startsWith("<f")) {
+            s.formula.insert(1, p);
+            if (s.formula.endsWith("</f>"))
+                s.formula.insert(s.formula.size() - 2, p);
         }
     }
     const StringPool &strings = m_sheet.Parent()->strings();
     switch (slot.kind) {
     case CellSlot::Empty:
-        if (m_formula.isEmpty()) {
+        if (s.formula.isEmpty()) {
             o.put("/>");
             return;
         }
         o.put('>');
-        o.put(m_formula);
+        o.put(s.formula);
         break;
     case CellSlot::Number:
         if (!std::isfinite(slot.number)) {
-            writeValue(o, " t=\"e\">", "#NUM!");
+            writeValue(o, s, " t=\"e\">", "#NUM!");
             break;
         }
         o.put('>');
-        o.put(m_formula);
+        o.put(s.formula);
         o.put('<');
         o.put(p);
         o.put("v>");
@@ -315,12 +367,12 @@ void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &s
         o.put("v>");
         break;
     case CellSlot::Boolean:
-        writeValue(o, " t=\"b\">", slot.number != 0 ? "1" : "0");
+        writeValue(o, s, " t=\"b\">", slot.number != 0 ? "1" : "0");
         break;
     case CellSlot::Error: {
         QByteArray text;
         XmlText::appendCellText(text, strings.at(slot.string));
-        writeValue(o, " t=\"e\">", text);
+        writeValue(o, s, " t=\"e\">", text);
         break;
     }
     case CellSlot::Text:
@@ -332,10 +384,10 @@ void SheetWriter::writeCell(XmlOutput &o, int row, int column, const CellSlot &s
             o.put("</");
             o.put(p);
             o.put("v>");
-        } else if (!m_formula.isEmpty()) {
+        } else if (!s.formula.isEmpty()) {
             QByteArray text;
             XmlText::appendCellText(text, strings.at(slot.string));
-            writeValue(o, " t=\"str\">", text);
+            writeValue(o, s, " t=\"str\">", text);
         } else {
             // The text result of a formula that had to go: kept as a plain text.
             const QString &text = strings.at(slot.string);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -52,7 +53,8 @@ private:
     void reserve(qsizetype n)
     {
         if (m_size + n > m_capacity) {
-            m_capacity = std::max<qsizetype>(2 * m_capacity, m_size + n + 4096);
+            // what the array has room for already costs nothing to take
+            m_capacity = std::max({2 * m_capacity, m_size + n + 4096, m_target.capacity()});
             m_target.resize(m_capacity);
             m_data = m_target.data();
         }

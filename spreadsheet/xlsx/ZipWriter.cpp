@@ -123,8 +123,12 @@ struct ZipWriter::Stream
                         }
                         break;
                     }
-                    deflater->push(*piece);
+                    // the producer's buffer goes to the deflater as it is; the producer
+                    // gets an empty one back
+                    QByteArray bytes;
+                    bytes.swap(*piece);
                     pipeline->release(piece);
+                    deflater->push(std::move(bytes));
                 }
                 if (!deflater->empty()) {
                     deflated = deflater->take();

@@ -259,7 +259,7 @@ void ReportWindow::printReport()
     printer.setPageLayout(ReportPrinter::defaultLayout());
     printer.setDocName(m_table.title);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("طباعة"));
+    dialog.setWindowTitle(spreadsheet::Messages::caption());
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto pages = ReportPrinter(m_table).print(printer); !pages) {
@@ -272,7 +272,7 @@ void ReportWindow::printReport()
 
 void ReportWindow::exportPdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير PDF"),
+    const QString path = QFileDialog::getSaveFileName(this, spreadsheet::Messages::caption(),
                                                       m_table.title + QStringLiteral(".pdf"),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
@@ -283,7 +283,7 @@ void ReportWindow::exportPdf()
 
 void ReportWindow::exportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير CSV"),
+    const QString path = QFileDialog::getSaveFileName(this, spreadsheet::Messages::caption(),
                                                       m_table.title + QStringLiteral(".csv"),
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())

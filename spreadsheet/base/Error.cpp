@@ -2,11 +2,17 @@
 
 namespace spreadsheet {
 
+QString Error::text() const
+{
+    return category ? category->text(categoryCode) : errorText(code);
+}
+
 QString Error::message() const
 {
-    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2")
-                       .arg(number())
-                       .arg(category ? category->text(categoryCode) : errorText(code));
+    // The detail is the developer's, in English: a refusal's user has no use for it.
+    if (plain())
+        return text();
+    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(this->text());
     if (!detail.isEmpty())
         text += QStringLiteral("\n(") + leftToRight(detail) + QLatin1Char(')');
     return text;

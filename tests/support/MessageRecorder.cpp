@@ -21,7 +21,10 @@ void MessageRecorder::answerWith(QList<QMessageBox::StandardButton> answers)
 
 QMessageBox::StandardButton MessageRecorder::answer(const spreadsheet::Message &message)
 {
-    if (!message.caption.isEmpty()) {
+    captions.append(message.caption);
+    // The program's own messages (MessageBox) are plain text with OK only and no icon.
+    if (message.icon == QMessageBox::NoIcon && message.buttons == QMessageBox::Ok &&
+        message.textFormat == Qt::PlainText) {
         told.append(message.text);
         return QMessageBox::Ok;
     }

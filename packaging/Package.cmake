@@ -2,12 +2,7 @@
 # the Debian package CPack makes of it: cpack -G DEB in the build folder.
 include(GNUInstallDirs)
 
-# The maintainer's name and address, apart, for the files that name them so.
-if(NOT MAKHZAN_MAINTAINER MATCHES "^([^<>]+[^<> ]) *<([^<>@ ]+@[^<>@ ]+)>$")
-    message(FATAL_ERROR "MAKHZAN_MAINTAINER must read \"Name <address>\": ${MAKHZAN_MAINTAINER}")
-endif()
-set(MAKHZAN_MAINTAINER_NAME "${CMAKE_MATCH_1}")
-set(MAKHZAN_MAINTAINER_EMAIL "${CMAKE_MATCH_2}")
+# MAKHZAN_MAINTAINER and its _NAME and _EMAIL parts come from the top CMakeLists.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 foreach(file makhzan.metainfo.xml changelog copyright)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/${file}.in ${CMAKE_BINARY_DIR}/packaging/${file}

@@ -441,9 +441,17 @@ void Form2LayoutTest::starterHeaderFits()
         auto *label = qobject_cast<QLabel *>(shownIn);
         QVERIFY(label);
         label->setText(text);
-        const int height = label->heightForWidth(label->width());
-        QVERIFY2(height <= label->height(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(height).arg(label->height())));
+        // A label lower than two lines holds one, whatever the font's line spacing says.
+        const QRect room = label->contentsRect();
+        if (room.height() < 2 * label->fontMetrics().lineSpacing()) {
+            const int width = label->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(width <= room.width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room.width())));
+        } else {
+            const int height = label->heightForWidth(label->width());
+            QVERIFY2(height <= label->height(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(height).arg(label->height())));
+        }
     }
 }
 

@@ -16,6 +16,7 @@ void MessageRecorder::answerWith(QList<QMessageBox::StandardButton> answers)
 {
     m_answers = std::move(answers);
     asked.clear();
+    captions.clear();
     unexpected = 0;
 }
 

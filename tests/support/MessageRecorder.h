@@ -17,7 +17,8 @@ public:
     MessageRecorder(const MessageRecorder &) = delete;
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
-    // The answers to the window's boxes to come; what the window asked so far is forgotten.
+    // The answers to the window's boxes to come; what the window asked so far, and the captions
+    // seen, are forgotten.
     void answerWith(QList<QMessageBox::StandardButton> answers);
 
     QStringList told;                  // the program's messages

@@ -41,11 +41,11 @@ TestProcess::Options quietEnvironment()
     return options;
 }
 
-// The line with the paths and option names taken out: what is left is the tool's own words.
-QString ownWords(QString line, const QStringList &paths)
+// The line without what the user gave and the option names: what is left is the tool's own words.
+QString ownWords(QString line, const QStringList &given)
 {
-    for (const QString &path : paths)
-        line.remove(path);
+    for (const QString &text : given)
+        line.remove(text);
     static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
     return line.remove(option);
 }
@@ -91,10 +91,13 @@ TEST_P(ToolOutput, IsOneLanguageALineWithoutMarksOrQtNoise)
     EXPECT_FALSE(ran.errors.contains(QStringLiteral("XDG_RUNTIME_DIR")))
         << ran.errors.toStdString();
     EXPECT_FALSE(ran.errors.contains(QStringLiteral("QStandardPaths"))) << ran.errors.toStdString();
-    const QStringList paths = {file, QDir(dir.path()).filePath(QStringLiteral("backups")),
-                               dir.path()};
+    // What the user typed (paths, a command, a date) is echoed as given: not the tool's words.
+    QStringList given =
+        arguments + QStringList{file, dir.filePath(QStringLiteral("backups")), dir.path()};
+    std::sort(given.begin(), given.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &line : all.split(u'\n')) {
-        const QString words = ownWords(line, paths);
+        const QString words = ownWords(line, given);
         EXPECT_FALSE(hasArabic(words) && hasLatin(words)) << line.toStdString();
     }
 }

@@ -33,6 +33,13 @@ QString starterCreated(const QString &path, bool inBox)
         .arg(inBox ? spreadsheet::leftToRight(path) : path);
 }
 
+// A message as a terminal is to show it: without the isolates that keep a path in place in a box.
+QString onTerminal(QString message)
+{
+    message.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return message;
+}
+
 // Opens the workbook as the start-up does, without a window, and reports what it found: a
 // check that the program finds, makes and opens the workbook it is meant to.
 int checkWorkbook(const QString &path, const QString &password, bool created)
@@ -44,9 +51,9 @@ int checkWorkbook(const QString &path, const QString &password, bool created)
     StockSession session;
     StockSession::OpenOptions options;
     options.journal = false;
-    options.notice = [&err](const QString &message) { err << message << Qt::endl; };
+    options.notice = [&err](const QString &message) { err << onTerminal(message) << Qt::endl; };
     if (const spreadsheet::Status opened = session.open(path, password, options); !opened) {
-        err << opened.error().message() << Qt::endl;
+        err << onTerminal(opened.error().message()) << Qt::endl;
         return 1;
     }
     out << QStringLiteral("workbook: %1\nworksheets: %2")
@@ -104,7 +111,7 @@ int main(int argc, char *argv[])
         const auto made = location.prepare(password);
         if (!made) {
             if (checkOnly) {
-                QTextStream(stderr) << made.error().message() << Qt::endl;
+                QTextStream(stderr) << onTerminal(made.error().message()) << Qt::endl;
                 return 1;
             }
             Appearance::apply(static_cast<QApplication &>(*core));

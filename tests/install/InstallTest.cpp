@@ -168,6 +168,8 @@ TEST_F(Installed, AMissingNamedWorkbookIsNamedInTheMessage)
         run(QStringLiteral("/usr/bin/makhzan"), {QStringLiteral("--check"), missing});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.errors.contains(missing)) << failed.errors.toStdString();
+    // A terminal shows the path as it is, without the isolates a box puts around it.
+    EXPECT_FALSE(failed.errors.contains(QChar(0x2066))) << failed.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(QFileInfo::exists(dataWorkbook()));
 }

@@ -161,8 +161,10 @@ bool ReportWindow::refresh()
             fillGrid();
             fillChart();
             if (!code.isEmpty())
+                // A refusal's message is its text alone: the code it names is said after it.
                 spreadsheet::Messages::tell(this, QMessageBox::Warning,
-                                            stockError(StockError::NotAnItem, code).message());
+                                            stockError(StockError::NotAnItem).message() +
+                                                QStringLiteral(": ") + code);
             return false;
         }
         m_table = ReportTable::itemCard(card, reports.headerTexts(), dateForm());

@@ -52,7 +52,8 @@ int ReportCommand::run(const Options &o)
         const StockReports::ItemCard card =
             reports.itemCard(spreadsheet::Value::fromTyped(o.code), o.from, o.to);
         if (card.itemRow == 0)
-            return fail(stockError(StockError::NotAnItem, o.code).message());
+            return fail(stockError(StockError::NotAnItem).message() + QStringLiteral(": ") +
+                        o.code);
         table = ReportTable::itemCard(card, reports.headerTexts(), o.form);
     } else if (o.kind == u"stock") {
         table = ReportTable::stock(reports.stock(o.asOf.isValid() ? o.asOf : QDate::currentDate()),

@@ -46,9 +46,12 @@ static_assert(rowsFollowTheCodes(kErrors, kErrorCodeCount, true),
               "every error code needs its row, in order, in kErrors");
 
 // Told plainly: the program declines, or the user has the way forward.
+// (A file another copy holds is not among them: its detail names that copy's process.)
 constexpr ErrorCode kPlainRefusals[] = {
-    ErrorCode::TextTooLong, ErrorCode::Locked,       ErrorCode::ReadOnlyFile,
-    ErrorCode::SheetFull,   ErrorCode::BackupFailed,
+    ErrorCode::TextTooLong,
+    ErrorCode::ReadOnlyFile,
+    ErrorCode::SheetFull,
+    ErrorCode::BackupFailed,
 };
 
 } // namespace

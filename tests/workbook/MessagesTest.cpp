@@ -102,9 +102,6 @@ const RefusalCase kRefusals[] = {
     {"ReadOnlyFile",
      {ErrorCode::ReadOnlyFile, QStringLiteral("/srv/shop/zovil.dat")},
      u"الملف للقراءة فقط: يمكن العمل عليه، لكن لن يمكن حفظ أي تغيير فيه"},
-    {"HeldByAnotherCopy",
-     {ErrorCode::Locked, QStringLiteral("pid 4242")},
-     u"الملف مفتوح في نسخة أخرى من البرنامج"},
     {"RowsPastTheSheet",
      {ErrorCode::SheetFull, {}},
      u"لا يمكن إدراج الصفوف: ستخرج خلايا غير فارغة من آخر الورقة، ولم يتغير شيء"},
@@ -121,13 +118,15 @@ INSTANTIATE_TEST_SUITE_P(Program, Refusal, testing::ValuesIn(kRefusals),
                              return std::string(tested.param.name);
                          });
 
-// What is really unexpected keeps the run-time error message: its number, text and detail.
+// Any other failure keeps the run-time error message: its number, text and detail (for a file
+// another copy holds, that copy's process).
 TEST(UnexpectedFailure, KeepsTheRunTimeErrorMessage)
 {
     for (const spreadsheet::Error &error :
          {spreadsheet::Error{ErrorCode::LookupFailed, {}},
           spreadsheet::Error{ErrorCode::SaveFailed, QStringLiteral("disk")},
           spreadsheet::Error{ErrorCode::DamagedFile, QStringLiteral("xl/workbook.xml")},
+          spreadsheet::Error{ErrorCode::Locked, QStringLiteral("4242")},
           stockError(StockError::WindowLoadFailed)}) {
         EXPECT_FALSE(error.plain());
         EXPECT_TRUE(error.message().startsWith(

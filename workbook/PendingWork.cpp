@@ -1,5 +1,7 @@
 #include "workbook/PendingWork.h"
 
+#include "spreadsheet/base/Error.h"
+
 #include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 
@@ -56,8 +58,11 @@ QString PendingWork::describe() const
     count(sheetEdits, u"تعديلات في ملف الاكسيل");
     count(headerEdits, u"تعديل بيانات الرأس");
     count(refreshes, u"تحديث أرصدة الأصناف");
+    // Isolated: after Arabic letters its digits are Arabic numbers, between which a hyphen would
+    // turn the date around ("15-12-2026").
     if (last.isValid())
-        lines
-            << QStringLiteral("آخرها في %1").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        lines << QStringLiteral("آخرها في %1")
+                     .arg(spreadsheet::leftToRight(
+                         last.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     return lines.join(u'\n');
 }

@@ -26,6 +26,7 @@ struct PendingWork
                sheetEdits == 0;
     }
     // One line for each kind that is not zero, "الحركات المرحلة: 2", then the time of the
-    // last change, "آخرها في 2026-12-14 09:30".
+    // last change, "آخرها في 2026-12-14 09:30" (the time
+    // isolated left to right).
     QString describe() const;
 };

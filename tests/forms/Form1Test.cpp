@@ -286,14 +286,15 @@ void Form1Test::restoreQuestionCountsTheWork()
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.asked.first().caption, QStringLiteral("مخزن"));
     const QString question = prompts.asked.first().text;
-    const QString expected = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج:\n"
-                                            "الحركات المرحلة: 2\n"
-                                            "الأصناف الجديدة: 1\n"
-                                            "تعديلات في ملف الاكسيل: 2\n"
-                                            "تعديل بيانات الرأس: 1\n"
-                                            "آخرها في %1\n"
-                                            "هل تريد استعادتها؟")
-                                 .arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const QString expected =
+        QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج:\n"
+                       "الحركات المرحلة: 2\n"
+                       "الأصناف الجديدة: 1\n"
+                       "تعديلات في ملف الاكسيل: 2\n"
+                       "تعديل بيانات الرأس: 1\n"
+                       "آخرها في %1\n"
+                       "هل تريد استعادتها؟")
+            .arg(QChar(0x2066) + last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QChar(0x2069));
     QVERIFY2(question.startsWith(expected), qPrintable(question));
     QVERIFY2(question.endsWith(QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.")),
              qPrintable(question));

@@ -39,7 +39,6 @@ bool WorkbookLocation::isInstalledIn(const QString &programFolder)
 {
     const QDir folder(programFolder);
     // The desktop entry is installed under the AppStream id (MAKHZAN_APP_ID of the build).
-    return folder.dirName() == u"bin" &&
-           QFileInfo::exists(folder.filePath(
-               QStringLiteral("../share/applications/app.makhzan.makhzan.desktop")));
+    return folder.dirName() == u"bin" && QFileInfo::exists(folder.filePath(QStringLiteral(
+                                             "../share/applications/app.makhzan.makhzan.desktop")));
 }

@@ -20,14 +20,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
 
-QString starterCreated(const QString &path)
+// In a box the path is isolated, to keep its slashes in place inside the right-to-left text; a
+// terminal shows text in the order written, where the isolates would be stray marks.
+QString starterCreated(const QString &path, bool inBox)
 {
     return QStringLiteral("هذا أول تشغيل للبرنامج: أنشئ مصنف مخزون جديد فارغ في %1")
-        .arg(spreadsheet::leftToRight(path));
+        .arg(inBox ? spreadsheet::leftToRight(path) : path);
+}
+
+// A message as a terminal is to show it: without the isolates that keep a path in place in a box.
+QString onTerminal(QString message)
+{
+    message.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return message;
 }
 
 // Opens the workbook as the start-up does, without a window, and reports what it found: a
@@ -36,14 +46,14 @@ int checkWorkbook(const QString &path, const QString &password, bool created)
 {
     QTextStream out(stdout), err(stderr);
     if (created)
-        out << starterCreated(path) << Qt::endl;
+        out << starterCreated(path, false) << Qt::endl;
     // The start's own path, without the journal: a check leaves no unsaved work to continue.
     StockSession session;
     StockSession::OpenOptions options;
     options.journal = false;
-    options.notice = [&err](const QString &message) { err << message << Qt::endl; };
+    options.notice = [&err](const QString &message) { err << onTerminal(message) << Qt::endl; };
     if (const spreadsheet::Status opened = session.open(path, password, options); !opened) {
-        err << opened.error().message() << Qt::endl;
+        err << onTerminal(opened.error().message()) << Qt::endl;
         return 1;
     }
     out << QStringLiteral("workbook: %1\nworksheets: %2")
@@ -57,18 +67,26 @@ int checkWorkbook(const QString &path, const QString &password, bool created)
 
 int main(int argc, char *argv[])
 {
-    // The check needs no display: it starts no windows.
-    const bool checkOnly = std::any_of(argv + 1, argv + argc, [](const char *argument) {
-        return std::strcmp(argument, "--check") == 0;
-    });
-    std::unique_ptr<QCoreApplication> core = checkOnly
+    // The check, the help and the version need no display: they start no windows.
+    const auto given = [&](std::initializer_list<const char *> names) {
+        return std::any_of(argv + 1, argv + argc, [&](const char *argument) {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const char *name) { return std::strcmp(argument, name) == 0; });
+        });
+    };
+    const bool checkOnly = given({"--check"});
+    const bool noWindow =
+        checkOnly || given({"-h", "--help", "--help-all", "-?", "-v", "--version"});
+    std::unique_ptr<QCoreApplication> core = noWindow
                                                  ? std::make_unique<QCoreApplication>(argc, argv)
                                                  : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("makhzan"));
     QCoreApplication::setOrganizationName(QStringLiteral("Makhzan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MAKHZAN_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Makhzan, stock keeping for a shop."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
         QStringLiteral("open the workbook without a window, report it and end"));
@@ -93,7 +111,7 @@ int main(int argc, char *argv[])
         const auto made = location.prepare(password);
         if (!made) {
             if (checkOnly) {
-                QTextStream(stderr) << made.error().message() << Qt::endl;
+                QTextStream(stderr) << onTerminal(made.error().message()) << Qt::endl;
                 return 1;
             }
             Appearance::apply(static_cast<QApplication &>(*core));
@@ -108,7 +126,7 @@ int main(int argc, char *argv[])
     QApplication &app = static_cast<QApplication &>(*core);
     Appearance::apply(app);
     if (created)
-        MessageBox::show(starterCreated(path));
+        MessageBox::show(starterCreated(path, true));
     int exitCode = 1;
     {
         // The spreadsheet component outlives every window that shows its workbooks, and the

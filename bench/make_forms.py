@@ -214,8 +214,8 @@ def run(args, **kw):
 
 def sheet_rows(tool, path):
     """The rows makhzan-tool check reports for each worksheet."""
-    out = run([tool, "check", path])
-    return [int(n) for n in re.findall(r'^\s+\d+\. .*?: (\d+) rows', out, re.M)]
+    out = run([tool, "check", path], encoding="utf-8")
+    return [int(n) for n in re.findall(r'^\s+\d+\. .*? — الصفوف: (\d+)', out, re.M)]
 
 
 def openpyxl_rows(zip_bytes, sheet):

@@ -156,9 +156,9 @@ void Form1::askToRestore()
     const StockSession::PendingRestore pending = m_session.pendingRestore();
     if (pending.work.isEmpty())
         return;
-    QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (%1).\n"
+    QString question = QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج:\n%1\n"
                                       "هل تريد استعادتها؟ ستبقى غير محفوظة حتى تحفظ المصنف.")
-                           .arg(pending.work);
+                           .arg(pending.work.describe());
     if (!pending.leftOut.isEmpty())
         question += u'\n' + pending.leftOut;
     const auto answer =

@@ -283,9 +283,8 @@ void Form2::buildCredits()
                         QStringLiteral("برمجة: فريق مخزن"));
     Label14 = makeLabel(this, "Label14", Twips::rect(9960, 600, 2295, 375),
                         QStringLiteral("0100 555 0199"), kLightGreen, DesignFont::arial(12, true));
-    Label15 =
-        makeLabel(this, "Label15", Twips::rect(120, 9720, 3615, 375),
-                  QStringLiteral("makhzan@example.org"), kLightGreen, DesignFont::arial(12, true));
+    Label15 = makeLabel(this, "Label15", Twips::rect(120, 9720, 3615, 375),
+                        QStringLiteral(MAKHZAN_CONTACT), kLightGreen, DesignFont::arial(12, true));
 }
 
 void Form2::setTabOrder()

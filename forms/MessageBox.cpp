@@ -4,7 +4,7 @@
 
 QString MessageBox::caption()
 {
-    return QStringLiteral("مخزن");
+    return spreadsheet::Messages::caption();
 }
 
 spreadsheet::Message MessageBox::message(const QString &text)
@@ -14,6 +14,12 @@ spreadsheet::Message MessageBox::message(const QString &text)
     message.text = text;
     message.textFormat = Qt::PlainText;
     return message;
+}
+
+bool MessageBox::isOwn(const spreadsheet::Message &message)
+{
+    return message.icon == QMessageBox::NoIcon && message.buttons == QMessageBox::Ok &&
+           message.textFormat == Qt::PlainText;
 }
 
 std::unique_ptr<QMessageBox> MessageBox::build(const QString &text, QWidget *parent)

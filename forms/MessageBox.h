@@ -8,9 +8,9 @@
 class QMessageBox;
 class QWidget;
 
-// The stock program's own messages: a modal box with the text and an OK button only. Messages are
-// passed no title of their own; the box carries the program's name as its caption. They go
-// through spreadsheet::Messages, as every box of the program does.
+// The stock program's own messages: a modal box with the text and an OK button only, no icon. The
+// box carries the program's caption, as every box of the program does; they go through
+// spreadsheet::Messages, as every box does.
 namespace MessageBox {
 void show(const QString &text, QWidget *parent = nullptr);
 // The box that show() runs, not yet shown.
@@ -18,4 +18,6 @@ std::unique_ptr<QMessageBox> build(const QString &text, QWidget *parent = nullpt
 // The message that show() hands on.
 spreadsheet::Message message(const QString &text);
 QString caption();
+// Whether a box is one of these, rather than a question or a notice of the spreadsheet window.
+bool isOwn(const spreadsheet::Message &message);
 } // namespace MessageBox

@@ -161,8 +161,10 @@ bool ReportWindow::refresh()
             fillGrid();
             fillChart();
             if (!code.isEmpty())
+                // A refusal's message is its text alone: the code it names is said after it.
                 spreadsheet::Messages::tell(this, QMessageBox::Warning,
-                                            stockError(StockError::NotAnItem, code).message());
+                                            stockError(StockError::NotAnItem).message() +
+                                                QStringLiteral(": ") + code);
             return false;
         }
         m_table = ReportTable::itemCard(card, reports.headerTexts(), dateForm());
@@ -259,7 +261,7 @@ void ReportWindow::printReport()
     printer.setPageLayout(ReportPrinter::defaultLayout());
     printer.setDocName(m_table.title);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("طباعة"));
+    dialog.setWindowTitle(spreadsheet::Messages::caption());
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto pages = ReportPrinter(m_table).print(printer); !pages) {
@@ -272,7 +274,7 @@ void ReportWindow::printReport()
 
 void ReportWindow::exportPdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير PDF"),
+    const QString path = QFileDialog::getSaveFileName(this, spreadsheet::Messages::caption(),
                                                       m_table.title + QStringLiteral(".pdf"),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
@@ -283,7 +285,7 @@ void ReportWindow::exportPdf()
 
 void ReportWindow::exportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير CSV"),
+    const QString path = QFileDialog::getSaveFileName(this, spreadsheet::Messages::caption(),
                                                       m_table.title + QStringLiteral(".csv"),
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())

@@ -1,5 +1,7 @@
 #include "tools/ReportCommand.h"
 
+#include "tools/ToolCommand.h"
+
 #include "reports/ReportPrinter.h"
 #include "reports/ReportTable.h"
 #include "spreadsheet/book/Workbook.h"
@@ -14,7 +16,7 @@ ReportCommand::ReportCommand(QString password, QTextStream &out, QTextStream &er
 
 int ReportCommand::fail(const QString &message)
 {
-    m_err << message << Qt::endl;
+    m_err << ToolCommand::plain(message) << Qt::endl;
     return 1;
 }
 
@@ -31,7 +33,7 @@ bool ReportCommand::readDate(const QString &text, MovementDate::Order order, QDa
 int ReportCommand::run(const Options &o)
 {
     if (o.csv.isEmpty() && o.pdf.isEmpty())
-        return fail(QStringLiteral("report: say where to write it, --csv OUT or --pdf OUT"));
+        return fail(QStringLiteral("أين يُكتب التقرير؟ حدده بالخيار --csv أو --pdf"));
     auto opened = spreadsheet::Workbook::open(o.file, m_password);
     if (!opened)
         return fail(opened.error().message());
@@ -46,11 +48,12 @@ int ReportCommand::run(const Options &o)
     ReportTable table;
     if (o.kind == u"card") {
         if (o.code.isEmpty())
-            return fail(QStringLiteral("report card: which item? --code CODE"));
+            return fail(QStringLiteral("كارت أي صنف؟ حدده بالخيار --code"));
         const StockReports::ItemCard card =
             reports.itemCard(spreadsheet::Value::fromTyped(o.code), o.from, o.to);
         if (card.itemRow == 0)
-            return fail(stockError(StockError::NotAnItem, o.code).message());
+            return fail(stockError(StockError::NotAnItem).message() + QStringLiteral(": ") +
+                        o.code);
         table = ReportTable::itemCard(card, reports.headerTexts(), o.form);
     } else if (o.kind == u"stock") {
         table = ReportTable::stock(reports.stock(o.asOf.isValid() ? o.asOf : QDate::currentDate()),
@@ -58,7 +61,7 @@ int ReportCommand::run(const Options &o)
     } else if (o.kind == u"journal") {
         table = ReportTable::journal(reports.journal(o.from, o.to), reports.headerTexts(), o.form);
     } else {
-        return fail(QStringLiteral("report: card, stock or journal, not %1").arg(o.kind));
+        return fail(QStringLiteral("نوع تقرير غير معروف: %1\ncard | stock | journal").arg(o.kind));
     }
     if (!o.csv.isEmpty()) {
         if (auto s = table.writeCsv(o.csv); !s)

@@ -1,5 +1,7 @@
 #include "tools/ToolCommands.h"
 
+#include "tools/ToolCommand.h"
+
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/format/NumberFormats.h"
@@ -61,19 +63,25 @@ ToolCommands::ToolCommands(QString password, QTextStream &out, QTextStream &err)
 
 int ToolCommands::fail(const QString &message)
 {
-    m_err << message << Qt::endl;
+    m_err << ToolCommand::plain(message) << Qt::endl;
     return 1;
+}
+
+void ToolCommands::say(const QString &line)
+{
+    m_out << ToolCommand::plain(line) << Qt::endl;
 }
 
 int ToolCommands::newWorkbook(const QString &path, bool force)
 {
     if (QFileInfo::exists(path) && !force)
-        return fail(QStringLiteral("%1: already exists (use --force to replace it)").arg(path));
+        return fail(QStringLiteral("الملف موجود بالفعل، ولم يتغير شيء (يستبدله الخيار --force): %1")
+                        .arg(path));
     // A copy of the program may have the file open, or be saving it: the session writes only
     // while holding the same one-writer lock.
     if (spreadsheet::Status s = StockSession::create(path, m_password); !s)
         return fail(s.error().message());
-    m_out << QStringLiteral("created %1").arg(path) << Qt::endl;
+    say(QStringLiteral("أنشئ مصنف مخزون جديد: %1").arg(path));
     return 0;
 }
 
@@ -112,31 +120,28 @@ int ToolCommands::check(const QString &path, bool measure)
         return fail(book.error().message());
     const qint64 openMs = timer.elapsed();
     spreadsheet::Workbook &wb = *book.value();
-    m_out << QStringLiteral("%1: %2 worksheet(s), %3, opened in %4 ms")
-                 .arg(path)
-                 .arg(wb.worksheetCount())
-                 .arg(wb.encrypted() ? QStringLiteral("encrypted") : QStringLiteral("plain"))
-                 .arg(openMs)
-          << Qt::endl;
+    say(QStringLiteral("المصنف: %1").arg(path));
+    say(QStringLiteral("أوراق العمل: %1، %2، فُتح في %3 مللي ثانية")
+            .arg(wb.worksheetCount())
+            .arg(wb.encrypted() ? QStringLiteral("مشفر") : QStringLiteral("غير مشفر"))
+            .arg(openMs));
     for (int i = 1; i <= wb.worksheetCount(); ++i) {
         const spreadsheet::Worksheet *ws = wb.Worksheets(i);
-        m_out << QStringLiteral("  %1. %2: %3 rows, %4 columns%5")
-                     .arg(i)
-                     .arg(ws->Name())
-                     .arg(ws->lastRow())
-                     .arg(ws->lastColumn())
-                     .arg(ws->rightToLeft() ? QStringLiteral(", right to left") : QString())
-              << Qt::endl;
+        say(QStringLiteral("  %1. %2 — الصفوف: %3، الأعمدة: %4%5")
+                .arg(i)
+                .arg(ws->Name())
+                .arg(ws->lastRow())
+                .arg(ws->lastColumn())
+                .arg(ws->rightToLeft() ? QStringLiteral("، من اليمين إلى اليسار") : QString()));
     }
     if (wb.worksheetCount() < 2)
         return fail(stockError(StockError::TooFewSheets).message());
     // Which worksheets hold the two tables, and how they were found.
     const StockTables::Sheets tables = StockTables::locate(wb);
-    m_out << QStringLiteral("  items: %1, movements: %2 (%3)")
-                 .arg(tables.items->Name(), tables.movements->Name(),
-                      tables.byMarks ? QStringLiteral("found by their marks")
-                                     : QStringLiteral("by position: no marks"))
-          << Qt::endl;
+    say(QStringLiteral("  ورقة الأصناف: %1، ورقة الحركات: %2 (%3)")
+            .arg(tables.items->Name(), tables.movements->Name(),
+                 tables.byMarks ? QStringLiteral("عُرفتا بعلامتيهما")
+                                : QStringLiteral("بترتيبهما: لا علامات")));
     return measure ? this->measure(std::move(book).value(), openMs) : 0;
 }
 
@@ -238,11 +243,11 @@ int ToolCommands::changePassword(const QString &path)
     // Asked only once the file has opened with the current password.
     QString refusal;
     const auto ask = [&]() -> std::optional<QString> {
-        const QString first = readSecretLine("New password: ");
+        const QString first = readSecretLine("كلمة المرور الجديدة: ");
         if (first.isEmpty())
-            refusal = QStringLiteral("The new password is empty; nothing changed.");
-        else if (isatty(STDIN_FILENO) && readSecretLine("Repeat it: ") != first)
-            refusal = QStringLiteral("The two passwords differ; nothing changed.");
+            refusal = QStringLiteral("كلمة المرور الجديدة فارغة، ولم يتغير شيء.");
+        else if (isatty(STDIN_FILENO) && readSecretLine("أعد كتابتها: ") != first)
+            refusal = QStringLiteral("الكلمتان مختلفتان، ولم يتغير شيء.");
         else
             return first;
         return std::nullopt;
@@ -252,7 +257,8 @@ int ToolCommands::changePassword(const QString &path)
         return fail(changed.error().message());
     if (!changed.value())
         return fail(refusal);
-    m_out << QStringLiteral("password changed; update MAKHZAN_PASSWORD or makhzan.ini") << Qt::endl;
+    say(QStringLiteral("تغيرت كلمة المرور؛ غيّر إعدادها كذلك (المتغير أو الملف):"));
+    say(QStringLiteral("MAKHZAN_PASSWORD, makhzan.ini"));
     return 0;
 }
 
@@ -260,9 +266,7 @@ int ToolCommands::listBackups(const QString &path)
 {
     const QList<StockSession::KeptBackup> entries = StockSession::backups(path);
     if (entries.isEmpty()) {
-        m_out
-            << QStringLiteral("no backups of %1 in %2").arg(path, StockSession::backupFolder(path))
-            << Qt::endl;
+        say(QStringLiteral("لا نسخ احتياطية في: %1").arg(StockSession::backupFolder(path)));
         return 0;
     }
     for (const StockSession::KeptBackup &entry : entries) {
@@ -274,15 +278,14 @@ int ToolCommands::listBackups(const QString &path)
             QStringList counts;
             for (int i = 1; i <= book.value()->worksheetCount(); ++i) {
                 const spreadsheet::Worksheet *ws = book.value()->Worksheets(i);
-                counts << QStringLiteral("%1: %2 rows").arg(ws->Name()).arg(ws->lastRow());
+                counts << QStringLiteral("%1: %2").arg(ws->Name()).arg(ws->lastRow());
             }
-            sheets = counts.join(QStringLiteral(", "));
+            sheets = QStringLiteral("الصفوف — ") + counts.join(QStringLiteral("، "));
         }
-        m_out << QStringLiteral("%1  %2 bytes  %3  %4")
-                     .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                     .arg(entry.size)
-                     .arg(sheets, QFileInfo(entry.path).fileName())
-              << Qt::endl;
+        say(QStringLiteral("%1  %2 بايت  %3  %4")
+                .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .arg(entry.size)
+                .arg(sheets, QFileInfo(entry.path).fileName()));
     }
     return 0;
 }
@@ -292,9 +295,9 @@ int ToolCommands::restore(const QString &path, const QString &backup)
     const auto restored = StockSession::restore(path, backup, m_password);
     if (!restored)
         return fail(restored.error().message());
-    m_out << QStringLiteral("restored %1 from %2").arg(path, backup) << Qt::endl;
+    say(QStringLiteral("استعيد المصنف: %1").arg(path));
+    say(QStringLiteral("من النسخة: %1").arg(backup));
     if (!restored.value().isEmpty())
-        m_out << QStringLiteral("the file as it was is kept as %1").arg(restored.value())
-              << Qt::endl;
+        say(QStringLiteral("وحُفظ الملف كما كان في: %1").arg(restored.value()));
     return 0;
 }

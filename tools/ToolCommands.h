@@ -31,6 +31,7 @@ public:
 
 private:
     int fail(const QString &message);
+    void say(const QString &line);
     int measure(std::unique_ptr<spreadsheet::Workbook> book, qint64 openMs);
 
     QString m_password;

@@ -2,6 +2,7 @@
 // print a sheet as CSV, check that a file opens, change its password, list and restore backups,
 // write a report.
 #include "tools/ReportCommand.h"
+#include "tools/ToolCommand.h"
 #include "tools/ToolCommands.h"
 #include "workbook/Settings.h"
 
@@ -11,9 +12,23 @@
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+namespace {
+
+// Qt's warnings (a runtime folder it had to make up, fonts it looked for) are no concern of the
+// tool's user and would mix English into its output: only what ends the process is said.
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQt);
     // A report's PDF needs fonts, hence a GUI application; without a display, an offscreen one.
     const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
     if (report && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -29,26 +44,15 @@ int main(int argc, char **argv)
     QTextStream out(stdout), err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Companion of the Makhzan stock program.\n"
-        "Commands:\n"
-        "  new FILE [--force]     create an empty stock workbook\n"
-        "  export FILE [--sheet N] print worksheet N (default 1) as CSV\n"
-        "  check FILE [--measure] open the file and report its worksheets; with --measure\n"
-        "                         also time the program's work on it and a save to a copy\n"
-        "  passwd FILE            encrypt the file with a new password\n"
-        "  report card|stock|journal FILE (--csv OUT | --pdf OUT)\n"
-        "                         a report: the item card (--code C), the stock report\n"
-        "                         (--as-of DATE, today by default) or the movement journal;\n"
-        "                         --from and --to limit the card and the journal\n"
-        "  backups FILE           list the backups kept beside the file\n"
-        "  restore FILE BACKUP    put a backup back in place of the file\n"
-        "The password comes from MAKHZAN_PASSWORD, else makhzan.ini in the user's configuration\n"
-        "folder (~/.config/makhzan), else makhzan.ini beside this program."));
+    parser.setApplicationDescription(
+        QStringLiteral("Companion of the Makhzan stock program.\nCommands:\n") +
+        ToolCommand::helpLines() +
+        QStringLiteral(
+            "The password comes from MAKHZAN_PASSWORD, else makhzan.ini in the user's "
+            "configuration\nfolder (~/.config/makhzan), else makhzan.ini beside this program."));
     parser.addHelpOption();
-    parser.addPositionalArgument(
-        QStringLiteral("command"),
-        QStringLiteral("new, export, check, passwd, backups, restore or report"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("one of the commands above"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the workbook file"));
     const QCommandLineOption sheetOption(QStringLiteral("sheet"),
                                          QStringLiteral("worksheet number"), QStringLiteral("N"),
@@ -74,13 +78,16 @@ int main(int argc, char **argv)
         parser.addOption(o);
     parser.process(app);
 
+    const QStringList args = parser.positionalArguments();
+    const ToolCommand *command = args.isEmpty() ? nullptr : ToolCommand::find(args[0]);
+    if (!args.isEmpty() && !command)
+        err << QStringLiteral("أمر غير معروف: %1").arg(args[0]) << Qt::endl;
+    if (!command || args.size() != 1 + command->arguments) {
+        err << parser.helpText();
+        return 2;
+    }
+    const QString folder = QCoreApplication::applicationDirPath();
     if (report) {
-        const QStringList args = parser.positionalArguments();
-        if (args.size() != 3) {
-            err << parser.helpText();
-            return 2;
-        }
-        const QString folder = QCoreApplication::applicationDirPath();
         ReportCommand::Options o;
         o.kind = args[1];
         o.file = args[2];
@@ -89,40 +96,39 @@ int main(int argc, char **argv)
         o.pdf = parser.value(pdfOption);
         o.order = Settings::dateOrder(folder);
         o.form = Settings::dateForm(folder);
-        if (!ReportCommand::readDate(parser.value(fromOption), o.order, o.from) ||
-            !ReportCommand::readDate(parser.value(toOption), o.order, o.to) ||
-            !ReportCommand::readDate(parser.value(asOfOption), o.order, o.asOf)) {
-            err << QStringLiteral("report: a date that cannot be read") << Qt::endl;
-            return 2;
+        for (const auto &[option, date] :
+             {std::pair{&fromOption, &o.from}, std::pair{&toOption, &o.to},
+              std::pair{&asOfOption, &o.asOf}}) {
+            if (!ReportCommand::readDate(parser.value(*option), o.order, *date)) {
+                err << QStringLiteral("تاريخ لا يمكن قراءته: %1").arg(parser.value(*option))
+                    << Qt::endl;
+                return 2;
+            }
         }
         return ReportCommand(Settings::password(folder), out, err).run(o);
     }
 
-    const QStringList args = parser.positionalArguments();
-    const qsizetype expected = !args.isEmpty() && args[0] == u"restore" ? 3 : 2;
-    if (args.size() != expected) {
-        err << parser.helpText();
-        return 2;
-    }
-    ToolCommands commands(Settings::password(QCoreApplication::applicationDirPath()), out, err);
-    const QString &command = args[0], &file = args[1];
-    if (command == u"new")
+    ToolCommands commands(Settings::password(folder), out, err);
+    const QString name = QString::fromLatin1(command->name), &file = args[1];
+    if (name == u"new")
         return commands.newWorkbook(file, parser.isSet(forceOption));
-    if (command == u"export") {
+    if (name == u"export") {
         bool ok = false;
         const int sheet = parser.value(sheetOption).toInt(&ok);
-        if (!ok)
+        if (!ok) {
+            err << QStringLiteral("رقم ورقة غير صالح: %1").arg(parser.value(sheetOption))
+                << Qt::endl;
             return 2;
+        }
         return commands.exportCsv(file, sheet);
     }
-    if (command == u"check")
+    if (name == u"check")
         return commands.check(file, parser.isSet(measureOption));
-    if (command == u"passwd")
+    if (name == u"passwd")
         return commands.changePassword(file);
-    if (command == u"backups")
+    if (name == u"backups")
         return commands.listBackups(file);
-    if (command == u"restore")
+    if (name == u"restore")
         return commands.restore(file, args[2]);
-    err << QStringLiteral("unknown command: %1").arg(command) << Qt::endl;
     return 2;
 }

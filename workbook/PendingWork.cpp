@@ -1,5 +1,7 @@
 #include "workbook/PendingWork.h"
 
+#include "spreadsheet/base/Error.h"
+
 #include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 
@@ -22,6 +24,12 @@ PendingWork PendingWork::of(const std::vector<spreadsheet::recovery::JournalActi
             break;
         case StockActions::Selection:
             break;
+        case StockActions::HeaderEdit:
+            ++work.headerEdits;
+            break;
+        case StockActions::SummaryRefresh:
+            ++work.refreshes;
+            break;
         default: {
             // An untagged change to the selection cell alone (from a journal of an older
             // version) is a selection too.
@@ -30,7 +38,7 @@ PendingWork PendingWork::of(const std::vector<spreadsheet::recovery::JournalActi
                     return c.sheet == itemsPosition && c.row == kSelectionRow &&
                            c.column == kSelectionColumn;
                 });
-            work.others += int(!selectionOnly);
+            work.sheetEdits += int(!selectionOnly);
             break;
         }
         }
@@ -40,12 +48,21 @@ PendingWork PendingWork::of(const std::vector<spreadsheet::recovery::JournalActi
 
 QString PendingWork::describe() const
 {
-    QStringList parts;
-    if (postings > 0)
-        parts << QStringLiteral("الحركات: %1").arg(postings);
-    if (newItems > 0)
-        parts << QStringLiteral("الأصناف الجديدة: %1").arg(newItems);
-    if (others > 0)
-        parts << QStringLiteral("تغييرات أخرى: %1").arg(others);
-    return parts.join(QStringLiteral("، "));
+    QStringList lines;
+    const auto count = [&lines](int n, const char16_t *what) {
+        if (n > 0)
+            lines << QString::fromUtf16(what) + QStringLiteral(": ") + QString::number(n);
+    };
+    count(postings, u"الحركات المرحلة");
+    count(newItems, u"الأصناف الجديدة");
+    count(sheetEdits, u"تعديلات في ملف الاكسيل");
+    count(headerEdits, u"تعديل بيانات الرأس");
+    count(refreshes, u"تحديث أرصدة الأصناف");
+    // Isolated: after Arabic letters its digits are Arabic numbers, between which a hyphen would
+    // turn the date around ("15-12-2026").
+    if (last.isValid())
+        lines << QStringLiteral("آخرها في %1")
+                     .arg(spreadsheet::leftToRight(
+                         last.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    return lines.join(u'\n');
 }

@@ -11,13 +11,12 @@ std::unique_ptr<spreadsheet::Workbook> StarterWorkbook::create()
     items->setRightToLeft(true);
     moves->setRightToLeft(true);
 
+    // Each fits the box that shows it on the main window and on the splash at the design's
+    // sizes: A2, A3, A5 and A6 the one-line boxes of the main window.
     const char16_t *headerTexts[] = {
-        u"مخزن - سجل أصناف المحل وحركتها",
-        u"مرحبًا بكم في برنامج المخزن",
-        u"إدارة المخزون بسهولة ودقة",
-        u"مخزن",
-        u"يحفظ البرنامج بياناته في ملف واحد محمي بكلمة مرور",
-        u"للمساعدة راجعوا دليل الاستخدام",
+        u"مخزن - سجل أصناف المحل وحركتها", u"مرحبًا بكم في برنامج المخزن",
+        u"إدارة المخزون بسهولة ودقة",      u"مخزن",
+        u"ملف واحد محمي بكلمة مرور",       u"للمساعدة: دليل الاستخدام",
     };
     for (int i = 0; i < 6; ++i)
         items->Cells(i + 1, 1).setValue(QString::fromUtf16(headerTexts[i]));

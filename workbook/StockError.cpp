@@ -18,6 +18,19 @@ constexpr spreadsheet::ErrorRow<StockError> kStockErrors[] = {
 static_assert(spreadsheet::rowsFollowTheCodes(kStockErrors, kStockErrorCount),
               "every stock error needs its row, in order, in kStockErrors");
 
+// The program's refusals, told plainly.
+bool stockErrorPlain(int code)
+{
+    switch (StockError(code)) {
+    case StockError::TableFull:
+    case StockError::DuplicateCode:
+    case StockError::NotAnItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int stockErrorNumber(int code)
 {
     return spreadsheet::rowOf(kStockErrors, code).number;
@@ -28,7 +41,7 @@ QString stockErrorText(int code)
     return QString::fromUtf8(spreadsheet::rowOf(kStockErrors, code).text);
 }
 
-constexpr spreadsheet::ErrorCategory kCategory{stockErrorNumber, stockErrorText};
+constexpr spreadsheet::ErrorCategory kCategory{stockErrorNumber, stockErrorText, stockErrorPlain};
 
 } // namespace
 

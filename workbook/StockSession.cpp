@@ -85,6 +85,12 @@ Status StockSession::lockAndClean(const QString &path)
     return {};
 }
 
+QString StockSession::readOnlyNotice(const QString &path)
+{
+    return spreadsheet::errorText(ErrorCode::ReadOnlyFile) + u'\n' +
+           spreadsheet::leftToRight(QFileInfo(path).absoluteFilePath());
+}
+
 Status StockSession::open(const QString &path, const QString &password, const OpenOptions &options)
 {
     release();
@@ -124,7 +130,7 @@ Status StockSession::open(const QString &path, const QString &password, const Op
     // Such a file opens all the same; the user learns it now rather than at every save.
     if (Status replaceable = spreadsheet::io::checkReplaceable(path); !replaceable) {
         m_readOnly = true;
-        tell(replaceable.error().message());
+        tell(readOnlyNotice(path));
     }
     try {
         bindSheets();
@@ -159,8 +165,8 @@ void StockSession::attachJournal(const QString &password, const Notice &notice)
             notice(leftOut);
         return;
     }
-    const PendingWork work =
-        PendingWork::of(m_journal->pendingActions(), book()->positionOf(m_items));
+    PendingWork work = PendingWork::of(m_journal->pendingActions(), book()->positionOf(m_items));
+    work.last = m_journal->found().lastWritten;
     if (work.isEmpty()) {
         // Only the selection cell changed: nothing the user would call a change.
         if (const Status dropped = m_journal->reset(); !dropped)
@@ -169,7 +175,7 @@ void StockSession::attachJournal(const QString &password, const Notice &notice)
             notice(leftOut);
         return;
     }
-    m_pending = {work.describe(), leftOut};
+    m_pending = {work, leftOut};
 }
 
 Status StockSession::restorePending()

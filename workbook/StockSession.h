@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/base/Error.h"
+#include "workbook/PendingWork.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,8 +49,8 @@ public:
     // The changes an earlier run left unsaved, which the user may bring back.
     struct PendingRestore
     {
-        QString work; // "الحركات: 2، الأصناف الجديدة: 1": empty when there is nothing to ask
-        QString leftOut; // a change the earlier run was killed inside, which stays out
+        PendingWork work; // empty when there is nothing to ask
+        QString leftOut;  // a change the earlier run was killed inside, which stays out
     };
 
     struct KeptBackup
@@ -77,6 +78,8 @@ public:
     {
         return open(path, password, OpenOptions());
     }
+    // What open() tells of a file no save can replace: the refusal and the file it names.
+    static QString readOnlyNotice(const QString &path);
     // What the journal found after open(); restorePending() or setPendingAside() answers it.
     const PendingRestore &pendingRestore() const { return m_pending; }
     spreadsheet::Status restorePending();

@@ -38,6 +38,7 @@ spreadsheet::Result<bool> WorkbookLocation::prepare(const QString &password) con
 bool WorkbookLocation::isInstalledIn(const QString &programFolder)
 {
     const QDir folder(programFolder);
+    // The desktop entry is installed under the AppStream id (MAKHZAN_APP_ID of the build).
     return folder.dirName() == u"bin" && QFileInfo::exists(folder.filePath(QStringLiteral(
-                                             "../share/applications/makhzan.desktop")));
+                                             "../share/applications/app.makhzan.makhzan.desktop")));
 }

@@ -2,15 +2,26 @@
 
 namespace spreadsheet {
 
+QString Error::text() const
+{
+    const QString body = category ? category->text(categoryCode) : errorText(code);
+    // A text with a place for its detail (names the user gave) shows it there, in its words.
+    return detailInText() ? body.arg(detail) : body;
+}
+
+bool Error::detailInText() const
+{
+    return (category ? category->text(categoryCode) : errorText(code))
+        .contains(QLatin1String("%1"));
+}
+
 QString Error::message() const
 {
-    QString body = category ? category->text(categoryCode) : errorText(code);
-    // A text with a place for its detail (names the user gave) shows it there, in its words.
-    const bool detailInText = body.contains(QLatin1String("%1"));
-    if (detailInText)
-        body = body.arg(detail);
-    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(body);
-    if (!detail.isEmpty() && !detailInText)
+    // The detail is the developer's, in English: a refusal's user has no use for it.
+    if (plain())
+        return text();
+    QString text = QStringLiteral("خطأ وقت التشغيل '%1':\n%2").arg(number()).arg(this->text());
+    if (!detail.isEmpty() && !detailInText())
         text += QStringLiteral("\n(") + leftToRight(detail) + QLatin1Char(')');
     return text;
 }

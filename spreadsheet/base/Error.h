@@ -15,6 +15,7 @@ struct ErrorCategory
 {
     int (*number)(int code);
     QString (*text)(int code);
+    bool (*plain)(int code); // as isPlainRefusal() for the component's codes
 };
 
 // A failure: its code and, for the developer, a detail (an OS message, a part name). The detail
@@ -44,7 +45,12 @@ struct Error
         return category == &list && categoryCode == listCode;
     }
     int number() const { return category ? category->number(categoryCode) : errorNumber(code); }
-    // What the run-time error message shows: number and Arabic text (and detail when given).
+    // The Arabic text of the code alone.
+    QString text() const;
+    bool detailInText() const;
+    bool plain() const { return category ? category->plain(categoryCode) : isPlainRefusal(code); }
+    // What the user is shown: a plain refusal's text alone; otherwise the run-time error
+    // message, number and Arabic text (and detail when given).
     QString message() const;
 };
 

@@ -2,6 +2,9 @@
 
 #include "spreadsheet/base/ErrorTable.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace spreadsheet {
 
 namespace {
@@ -31,7 +34,9 @@ constexpr ErrorRow<ErrorCode> kErrors[] = {
     {ErrorCode::SheetFull, 1004,
      "لا يمكن إدراج الصفوف: ستخرج خلايا غير فارغة من آخر الورقة، ولم يتغير شيء"},
     {ErrorCode::BackupFailed, 75,
-     "تعذر حفظ نسخة احتياطية من الملف قبل حفظه، فلم يحفظ شيء وبقي الملف كما كان"},
+     "تعذر حفظ نسخة احتياطية من الملف قبل حفظه، فلم يحفظ شيء وبقي الملف كما كان.\n"
+     "تأكد من وجود مساحة كافية على القرص، ومن أن مجلد النسخ الاحتياطية بجانب المصنف يمكن "
+     "الكتابة فيه، ثم احفظ مرة أخرى."},
     // %1: the two names.
     {ErrorCode::DuplicateSheetName, 1004,
      "في المصنف ورقتان بالاسم نفسه: %1 (لا فرق في أسماء الأوراق بين الحروف الكبيرة والصغيرة)، "
@@ -45,6 +50,16 @@ constexpr ErrorRow<ErrorCode> kErrors[] = {
 static_assert(rowsFollowTheCodes(kErrors, kErrorCodeCount, true),
               "every error code needs its row, in order, in kErrors");
 
+// Told plainly: the program declines, or the user has the way forward.
+// (A file another copy holds is not among them: its detail names that copy's process.)
+constexpr ErrorCode kPlainRefusals[] = {
+    ErrorCode::TextTooLong,
+    ErrorCode::ReadOnlyFile,
+    ErrorCode::SheetFull,
+    ErrorCode::BackupFailed,
+    ErrorCode::DuplicateSheetName,
+};
+
 } // namespace
 
 int errorNumber(ErrorCode code)
@@ -55,6 +70,12 @@ int errorNumber(ErrorCode code)
 QString errorText(ErrorCode code)
 {
     return QString::fromUtf8(rowOf(kErrors, int(code)).text);
+}
+
+bool isPlainRefusal(ErrorCode code)
+{
+    return std::find(std::begin(kPlainRefusals), std::end(kPlainRefusals), code) !=
+           std::end(kPlainRefusals);
 }
 
 } // namespace spreadsheet

@@ -41,5 +41,10 @@ inline constexpr int kErrorCodeCount = int(ErrorCode::Program) + 1;
 int errorNumber(ErrorCode code);
 // The Arabic text that the run-time error message shows for a code.
 QString errorText(ErrorCode code);
+// Whether a code is one of the program's own refusals, or a failure whose way forward is the
+// user's (free space, a folder's permissions): what was asked is not done and nothing broke.
+// The user is told its text alone, as the program's own messages are, with no run-time error
+// number and no developer's detail.
+bool isPlainRefusal(ErrorCode code);
 
 } // namespace spreadsheet

@@ -89,7 +89,9 @@ JournalInspection RecoveryJournal::inspect(const QString &workbookPath, const QS
             unreadable.state = JournalState::Unreadable;
         return unreadable;
     }
-    return examine(*bytes, fileHash(workbookPath), password).inspection;
+    JournalInspection found = examine(*bytes, fileHash(workbookPath), password).inspection;
+    found.lastWritten = QFileInfo(journalPath(workbookPath)).lastModified();
+    return found;
 }
 
 RecoveryJournal::RecoveryJournal(Workbook &book, QString path)
@@ -114,6 +116,8 @@ Result<std::unique_ptr<RecoveryJournal>> RecoveryJournal::attach(Workbook &book,
     if (bytes) {
         Examined e = examine(*bytes, hash, password);
         journal->m_found = e.inspection;
+        // Read before the journal is continued, which writes to it.
+        journal->m_found.lastWritten = QFileInfo(journal->m_path).lastModified();
         if (e.cipher) {
             journal->m_header = std::move(*e.header);
             journal->m_cipher = std::move(e.cipher);

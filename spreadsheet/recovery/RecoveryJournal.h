@@ -5,6 +5,7 @@
 #include "spreadsheet/recovery/JournalEntry.h"
 #include "spreadsheet/recovery/JournalFormat.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <functional>
@@ -35,6 +36,7 @@ struct JournalInspection
     int changes = 0;         // whole actions that a restore would apply
     bool unfinished = false; // an action cut short (the program died inside it) was left out
     bool brokenTail = false; // a record cut short (the program died while writing) was dropped
+    QDateTime lastWritten;   // when the earlier run last wrote to the journal: its last change
 };
 
 // The recovery journal of an open workbook: every change made to a cell is appended at once, as

@@ -35,6 +35,14 @@ QMessageBox::StandardButton whenClosed(QMessageBox::StandardButtons buttons)
     return QMessageBox::Ok;
 }
 
+// The message as shown: with the program's caption when it has none of its own.
+Message captioned(Message message)
+{
+    if (message.caption.isEmpty())
+        message.caption = Messages::caption();
+    return message;
+}
+
 Messages::Answerer &answerer()
 {
     static Messages::Answerer instance;
@@ -43,13 +51,19 @@ Messages::Answerer &answerer()
 
 } // namespace
 
+QString Messages::caption()
+{
+    return QStringLiteral("مخزن");
+}
+
 void Messages::setAnswerer(Answerer given)
 {
     answerer() = std::move(given);
 }
 
-std::unique_ptr<QMessageBox> Messages::build(const Message &message, QWidget *parent)
+std::unique_ptr<QMessageBox> Messages::build(const Message &given, QWidget *parent)
 {
+    const Message message = captioned(given);
     auto box = std::make_unique<QMessageBox>(message.icon, message.caption, message.text,
                                              message.buttons, parent);
     box->setTextFormat(message.textFormat);
@@ -71,7 +85,7 @@ std::unique_ptr<QMessageBox> Messages::build(const Message &message, QWidget *pa
 QMessageBox::StandardButton Messages::ask(QWidget *parent, const Message &message)
 {
     if (answerer())
-        return answerer()(message);
+        return answerer()(captioned(message));
     const std::unique_ptr<QMessageBox> box = build(message, parent);
     box->exec();
     const QMessageBox::StandardButton chosen = box->standardButton(box->clickedButton());

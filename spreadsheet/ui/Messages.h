@@ -12,7 +12,7 @@ namespace spreadsheet {
 // A message box as the user is to see it.
 struct Message
 {
-    QString caption; // the spreadsheet window's boxes have none of their own
+    QString caption; // empty: the program's caption, Messages::caption()
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString text;
     Qt::TextFormat textFormat = Qt::AutoText;
@@ -25,6 +25,10 @@ struct Message
 // in place of the user without a modal loop. A notice is a question with OK only.
 namespace Messages {
 using Answerer = std::function<QMessageBox::StandardButton(const Message &)>;
+
+// The caption every box and dialog of the program carries, "مخزن": a window without a title of
+// its own would show the executable's name instead.
+QString caption();
 
 // The button the user chose; closing the box counts as Cancel, or No when there is no Cancel.
 QMessageBox::StandardButton ask(QWidget *parent, const Message &message);

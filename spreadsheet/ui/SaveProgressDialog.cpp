@@ -2,6 +2,7 @@
 
 #include "spreadsheet/base/ProgressMeter.h"
 #include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@ SaveProgressDialog::SaveProgressDialog(Workbook *book, QWidget *parent) : m_book
     m_dialog = new QProgressDialog(QStringLiteral("جارٍ حفظ المصنف…"), QString(), 0,
                                    ProgressMeter::kEnd, parent);
     m_bar = new QProgressBar;
+    m_dialog->setWindowTitle(Messages::caption());
     m_dialog->setBar(m_bar);
     m_dialog->setRange(0, ProgressMeter::kEnd);
     m_dialog->setCancelButton(nullptr);

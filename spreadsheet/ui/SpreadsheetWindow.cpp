@@ -112,6 +112,7 @@ void SpreadsheetWindow::printSheet()
     printer.setPageLayout(m_pageLayout);
     printer.setDocName(m_book->Worksheets(position)->Name());
     QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(Messages::caption());
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_pageLayout = printer.pageLayout();
@@ -127,7 +128,7 @@ void SpreadsheetWindow::exportPdf()
     const Worksheet *sheet = m_book->Worksheets(position);
     const QString folder = QFileInfo(m_book->FullName()).absolutePath();
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("تصدير PDF"), folder + u'/' + sheet->Name() + QStringLiteral(".pdf"),
+        this, Messages::caption(), folder + u'/' + sheet->Name() + QStringLiteral(".pdf"),
         QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -140,6 +141,7 @@ void SpreadsheetWindow::pageSetup()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_pageLayout);
     QPageSetupDialog dialog(&printer, this);
+    dialog.setWindowTitle(Messages::caption());
     if (dialog.exec() == QDialog::Accepted)
         m_pageLayout = printer.pageLayout();
 }

@@ -18,6 +18,7 @@
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -231,8 +232,9 @@ void Form1Test::sheetsBindByTheirMarks()
     QCOMPARE(m_splash->Text1->text(), QStringLiteral("مخزن"));
 }
 
-// The question names what an earlier run left in the user's terms: two postings, a new item and
-// a header edit, not the cells they wrote; a posting cut short is left out and said so.
+// The question names what an earlier run left in the user's terms: two postings, a new item, two
+// edits in the spreadsheet window and a header edit, not the cells they wrote, and when the last
+// was made; a posting cut short is left out and said so.
 void Form1Test::restoreQuestionCountsTheWork()
 {
     const QString password = Settings::password(m_dir->path());
@@ -267,20 +269,33 @@ void Form1Test::restoreQuestionCountsTheWork()
             for (const char16_t *cell : {u"a2", u"a3", u"a5", u"a6"})
                 items->Range(cell).setValue(QStringLiteral("نص"));
         }
+        // Two edits in the spreadsheet window, untagged as its changes are.
+        moves->Cells(3, u"f").setValue(QStringLiteral("99"));
+        items->Range(u"c2").setValue(QStringLiteral("ملح"));
         // A posting the program was killed inside: its end never reached the journal.
         w->beginAction(StockActions::Posting);
         moves->Cells(5, u"a").setValue(QStringLiteral("6"));
         moves->Cells(5, u"b").setValue(QStringLiteral("1001"));
         QVERIFY(journal.value()->sync().ok());
     }
+    const QDateTime last =
+        QFileInfo(spreadsheet::recovery::RecoveryJournal::journalPath(path())).lastModified();
     MessageRecorder &prompts = m_boxes;
     prompts.answerWith({QMessageBox::No});
     QVERIFY(start());
     QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().caption, QStringLiteral("مخزن"));
     const QString question = prompts.asked.first().text;
-    QVERIFY2(question.startsWith(QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج (الحركات: "
-                                                "2، الأصناف الجديدة: 1، تغييرات أخرى: 1).")),
-             qPrintable(question));
+    const QString expected =
+        QStringLiteral("لم تُحفظ تغييرات من تشغيل سابق للبرنامج:\n"
+                       "الحركات المرحلة: 2\n"
+                       "الأصناف الجديدة: 1\n"
+                       "تعديلات في ملف الاكسيل: 2\n"
+                       "تعديل بيانات الرأس: 1\n"
+                       "آخرها في %1\n"
+                       "هل تريد استعادتها؟")
+            .arg(QChar(0x2066) + last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QChar(0x2069));
+    QVERIFY2(question.startsWith(expected), qPrintable(question));
     QVERIFY2(question.endsWith(QStringLiteral("تغيير لم يكتمل عند توقف البرنامج تُرك ولم يُستعد.")),
              qPrintable(question));
 }
@@ -303,9 +318,11 @@ void Form1Test::readOnlyFileIsTold()
         QSKIP("this file system cannot make the file read-only for this user");
     QVERIFY(start());
     QVERIFY(m_splash->mainWindow());
-    const QString told =
-        spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
+    // A plain message, captioned as every box is, that names the file.
+    const QString told = StockSession::readOnlyNotice(path());
     QCOMPARE(m_boxes.told, QStringList{told});
+    QCOMPARE(m_boxes.captions, QStringList{QStringLiteral("مخزن")});
+    QVERIFY(told.startsWith(spreadsheet::errorText(ErrorCode::ReadOnlyFile) + u'\n'));
     QVERIFY(told.contains(QChar(0x2066) + QFileInfo(path()).absoluteFilePath() + QChar(0x2069)));
 }
 
@@ -332,9 +349,7 @@ void Form1Test::readOnlyFolderOpens()
         QSKIP("this file system cannot make the folder read-only for this user");
     QVERIFY(start());
     QVERIFY(m_splash->mainWindow());
-    const QString told =
-        spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(path()).absoluteFilePath()}.message();
-    QCOMPARE(m_boxes.told, QStringList{told});
+    QCOMPARE(m_boxes.told, QStringList{StockSession::readOnlyNotice(path())});
     QVERIFY(!QFile::exists(spreadsheet::recovery::WorkbookLock::lockPath(path())));
     QVERIFY(!QFile::exists(spreadsheet::recovery::RecoveryJournal::journalPath(path())));
     m_splash.reset();

@@ -21,6 +21,7 @@
 #include "tests/support/WindowOnFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,15 @@ private:
 };
 #endif
 
+enum class Refused
+{
+    PostingWithoutADate,
+    ItemWithoutACode,
+    CodeTheTableHolds,
+    ItemIntoAFullTable,
+    TextLongerThanACell,
+};
+
 enum class SaveFailure
 {
     ChangedByAnotherProgram,
@@ -179,6 +189,7 @@ enum class SaveFailure
 } // namespace
 
 Q_DECLARE_METATYPE(SaveFailure)
+Q_DECLARE_METATYPE(Refused)
 
 class Form2CommandsTest : public QObject
 {
@@ -186,6 +197,8 @@ class Form2CommandsTest : public QObject
 private slots:
     void initTestCase() { Appearance::apply(*qApp); }
 
+    void refusals_data();
+    void refusals();
     void newItem_data();
     void newItem();
     void cancelKeepsTheBoxes();
@@ -208,6 +221,61 @@ private slots:
     void handOver_data();
     void handOver();
 };
+
+// The program's refusals are plain messages, as the empty date's is: the text alone, captioned
+// as every box of the program, with no run-time error number.
+void Form2CommandsTest::refusals_data()
+{
+    QTest::addColumn<Refused>("refused");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("posting without a date") << Refused::PostingWithoutADate << kMissingData;
+    QTest::newRow("item without a code") << Refused::ItemWithoutACode << kMissingData;
+    QTest::newRow("code the table holds")
+        << Refused::CodeTheTableHolds
+        << QStringLiteral("كود الصنف موجود بالفعل في جدول الأصناف، ولم يكتب شيء");
+    QTest::newRow("item into a full table")
+        << Refused::ItemIntoAFullTable
+        << QStringLiteral("الجدول ممتلئ: لا يوجد صف فارغ، ولم يكتب شيء");
+    QTest::newRow("text longer than a cell")
+        << Refused::TextLongerThanACell
+        << QStringLiteral("النص أطول من أن تحمله خلية (32767 حرفًا على الأكثر)");
+}
+
+void Form2CommandsTest::refusals()
+{
+    QFETCH(Refused, refused);
+    QFETCH(QString, said);
+    SheetCells items = kItems;
+    if (refused == Refused::ItemIntoAFullTable)
+        items.append(CellEntry("c1048576", QStringLiteral("آخر صف")));
+    FormSession s(items, kMovements);
+    Form2 &f = s.form();
+    switch (refused) {
+    case Refused::PostingWithoutADate:
+        UserInput::press(f.Command3);
+        break;
+    case Refused::ItemWithoutACode:
+        addItem(f, QString(), QStringLiteral("ملح"));
+        break;
+    case Refused::CodeTheTableHolds:
+    case Refused::ItemIntoAFullTable:
+        addItem(f,
+                refused == Refused::CodeTheTableHolds ? QStringLiteral("1001")
+                                                      : QStringLiteral("3000"),
+                QStringLiteral("ملح"));
+        break;
+    case Refused::TextLongerThanACell:
+        f.Text4->setFocus();
+        QGuiApplication::clipboard()->setText(QString(40'000, QLatin1Char('x')));
+        QTest::keyClick(f.Text4, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        break;
+    }
+    QCOMPARE(s.boxes.told, QStringList{said});
+    QCOMPARE(s.boxes.captions, QStringList{QStringLiteral("مخزن")});
+    QVERIFY(s.boxes.asked.isEmpty());
+    QVERIFY(s.book()->Saved());
+}
 
 void Form2CommandsTest::newItem_data()
 {

@@ -1,9 +1,13 @@
 // The main window as designed: places, sizes, captions, states, faces, fonts and focus order.
 #include "forms/Appearance.h"
 #include "forms/DropDownCombo.h"
+#include "forms/Form1.h"
 #include "forms/Form2.h"
 #include "forms/HollowRectangle.h"
 #include "forms/MessageBox.h"
+#include "spreadsheet/book/Workbook.h"
+#include "spreadsheet/model/Worksheet.h"
+#include "workbook/StarterWorkbook.h"
 #include "workbook/StockSession.h"
 
 #include <QApplication>
@@ -77,6 +81,8 @@ private slots:
     void focusOrder_data();
     void focusOrder();
     void messageBox();
+    void starterHeaderFits_data();
+    void starterHeaderFits();
 
 private:
     QWidget *control(const QString &name) const
@@ -102,7 +108,7 @@ void Form2LayoutTest::window()
     QCOMPARE(m_form->Shape1->geometry(), QRect(0, 0, 825, 681));
     QCOMPARE(m_form->Label13->text(), QStringLiteral("برمجة: فريق مخزن"));
     QCOMPARE(m_form->Label14->text(), QStringLiteral("0100 555 0199"));
-    QCOMPARE(m_form->Label15->text(), QStringLiteral("makhzan@example.org"));
+    QCOMPARE(m_form->Label15->text(), QStringLiteral(MAKHZAN_CONTACT));
 }
 
 void Form2LayoutTest::controls_data()
@@ -157,7 +163,7 @@ void Form2LayoutTest::controls_data()
         QStringLiteral("انهاء البرنامج وفتح الاكسيل"));
     row("Label13", {9960, 120, 2295, 375}, true, true, QStringLiteral("برمجة: فريق مخزن"));
     row("Label14", {9960, 600, 2295, 375}, true, true, QStringLiteral("0100 555 0199"));
-    row("Label15", {120, 9720, 3615, 375}, true, true, QStringLiteral("makhzan@example.org"));
+    row("Label15", {120, 9720, 3615, 375}, true, true, QStringLiteral(MAKHZAN_CONTACT));
 }
 
 void Form2LayoutTest::controls()
@@ -388,6 +394,66 @@ void Form2LayoutTest::messageBox()
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->defaultButton(), buttons.first());
     QCOMPARE(box->escapeButton(), buttons.first());
+}
+
+// The header texts of a new workbook fit the boxes that show them, on the main window and on
+// the splash: a box shows one line, a label the lines its height holds.
+void Form2LayoutTest::starterHeaderFits_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("splash");
+    QTest::addColumn<QString>("control");
+    const struct
+    {
+        const char *cell;
+        bool splash;
+        const char *control;
+    } shown[] = {{"a1", false, "Label8"}, {"a2", false, "Text2"},  {"a3", false, "Text3"},
+                 {"a5", false, "Text12"}, {"a6", false, "Text13"}, {"a2", true, "Text1"},
+                 {"a3", true, "Text2"},   {"a4", true, "Label1"},  {"a5", true, "Label2"},
+                 {"a6", true, "Label3"}};
+    for (const auto &s : shown)
+        QTest::addRow("%s in %s of %s", s.cell, s.control, s.splash ? "Form1" : "Form2")
+            << QString::fromLatin1(s.cell) << s.splash << QString::fromLatin1(s.control);
+}
+
+void Form2LayoutTest::starterHeaderFits()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, splash);
+    QFETCH(QString, control);
+    const auto book = StarterWorkbook::create();
+    const QString text = book->Worksheets(1)->Range(cell).Text();
+    QVERIFY(!text.isEmpty());
+    std::unique_ptr<Form1> form1;
+    QWidget *window = m_form.get();
+    if (splash) {
+        form1 = std::make_unique<Form1>(m_session, QString());
+        window = form1.get();
+    }
+    QWidget *shownIn = window->findChild<QWidget *>(control);
+    QVERIFY(shownIn);
+    if (auto *box = qobject_cast<QLineEdit *>(shownIn)) {
+        // Inside the frame and the box's own margin of two pixels a side.
+        const int room = box->width() - 2 * 2 - 2 * 2;
+        const int width = box->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
+    } else {
+        auto *label = qobject_cast<QLabel *>(shownIn);
+        QVERIFY(label);
+        label->setText(text);
+        // A label lower than two lines holds one, whatever the font's line spacing says.
+        const QRect room = label->contentsRect();
+        if (room.height() < 2 * label->fontMetrics().lineSpacing()) {
+            const int width = label->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(width <= room.width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room.width())));
+        } else {
+            const int height = label->heightForWidth(label->width());
+            QVERIFY2(height <= label->height(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(height).arg(label->height())));
+        }
+    }
 }
 
 QTEST_MAIN(Form2LayoutTest)

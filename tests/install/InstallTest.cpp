@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,25 @@ protected:
     }
 
     static QString installed(const QString &path) { return s_stage->path() + path; }
+    // Named after the AppStream id, as AppStream has a desktop program's files.
+    static QString desktopEntry()
+    {
+        return QStringLiteral("/usr/share/applications/" MAKHZAN_APP_ID ".desktop");
+    }
+    static QString metainfo()
+    {
+        return QStringLiteral("/usr/share/metainfo/" MAKHZAN_APP_ID ".metainfo.xml");
+    }
+    static QString textOf(const QString &path)
+    {
+        QFile file(installed(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static QString gunzipped(const QString &path)
+    {
+        return TestProcess::run(QStringLiteral("gzip"), {QStringLiteral("-dc"), installed(path)})
+            .out;
+    }
     QString home() const { return m_home.filePath(QStringLiteral("home")); }
     QString dataWorkbook() const
     {
@@ -90,8 +110,8 @@ TEST_F(Installed, HoldsWhatADesktopProgramNeeds)
     QStringList missing;
     QStringList files = {QStringLiteral("/usr/bin/makhzan"),
                          QStringLiteral("/usr/bin/makhzan-tool"),
-                         QStringLiteral("/usr/share/applications/makhzan.desktop"),
-                         QStringLiteral("/usr/share/metainfo/makhzan.metainfo.xml"),
+                         desktopEntry(),
+                         metainfo(),
                          QStringLiteral("/usr/share/man/man1/makhzan.1.gz"),
                          QStringLiteral("/usr/share/man/man1/makhzan-tool.1.gz"),
                          QStringLiteral("/usr/share/doc/makhzan/copyright")};
@@ -102,7 +122,7 @@ TEST_F(Installed, HoldsWhatADesktopProgramNeeds)
             missing << file;
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
-    QFile desktop(installed(QStringLiteral("/usr/share/applications/makhzan.desktop")));
+    QFile desktop(installed(desktopEntry()));
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     EXPECT_TRUE(desktop.readAll().contains("\nExec=makhzan %f\n"));
 }
@@ -148,8 +168,98 @@ TEST_F(Installed, AMissingNamedWorkbookIsNamedInTheMessage)
         run(QStringLiteral("/usr/bin/makhzan"), {QStringLiteral("--check"), missing});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.errors.contains(missing)) << failed.errors.toStdString();
+    // A terminal shows the path as it is, without the isolates a box puts around it.
+    EXPECT_FALSE(failed.errors.contains(QChar(0x2066))) << failed.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(QFileInfo::exists(dataWorkbook()));
 }
+
+// appstreamcli finds nothing to say, pedantic notes included, and the entry it launches is there.
+TEST_F(Installed, MetadataValidates)
+{
+    TestProcess::Options options;
+    options.errors = TestProcess::Errors::Merged;
+    const ProgramRun validated = TestProcess::run(
+        QStringLiteral("appstreamcli"),
+        {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+         QStringLiteral("--explain"), installed(metainfo())},
+        options);
+    EXPECT_EQ(validated.exitCode, 0) << validated.out.toStdString();
+    EXPECT_FALSE(validated.out.contains(
+        QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)))
+        << validated.out.toStdString();
+    const QString xml = textOf(metainfo());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<id>" MAKHZAN_APP_ID "</id>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">" MAKHZAN_APP_ID ".desktop</launchable>")));
+    EXPECT_TRUE(QFileInfo(installed(desktopEntry())).isFile());
+}
+
+// The maintainer is the build's one setting wherever the installation names one.
+TEST_F(Installed, NamesOneMaintainer)
+{
+    const QString maintainer = QStringLiteral(MAKHZAN_MAINTAINER);
+    const qsizetype open = maintainer.indexOf(u'<');
+    ASSERT_GT(open, 0);
+    const QString name = maintainer.left(open).trimmed();
+    const QString address = maintainer.mid(open + 1).chopped(1);
+    const QString xml = textOf(metainfo());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<developer_name>%1</developer_name>").arg(name)));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<update_contact>%1</update_contact>").arg(address)));
+    EXPECT_TRUE(textOf(QStringLiteral("/usr/share/doc/makhzan/copyright"))
+                    .contains(QStringLiteral("Upstream-Contact: ") + maintainer + u'\n'));
+    EXPECT_TRUE(gunzipped(QStringLiteral("/usr/share/doc/makhzan/changelog.gz"))
+                    .contains(QStringLiteral(" -- ") + maintainer + QStringLiteral("  ")));
+    QFile cpack(QStringLiteral(MAKHZAN_BUILD_DIR "/CPackConfig.cmake"));
+    ASSERT_TRUE(cpack.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(cpack.readAll())
+                    .contains(QStringLiteral("set(CPACK_PACKAGE_CONTACT \"%1\")").arg(maintainer)));
+}
+
+// The manual page of the program names its windows and the tool's reports.
+TEST_F(Installed, ManualPageNamesTheWindows)
+{
+    const QString page = gunzipped(QStringLiteral("/usr/share/man/man1/makhzan.1.gz"));
+    for (const char *words : {".SH WINDOWS", ".B The main window", ".B The spreadsheet window",
+                              ".B The report windows", "\\-\\-version"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(words))) << words;
+}
+
+struct NoDisplayCase
+{
+    const char *argument;
+    const char *said;
+};
+
+class NoDisplay : public Installed, public testing::WithParamInterface<NoDisplayCase>
+{
+};
+
+// The help and the version need no display: without one, and with no platform named, they are
+// printed rather than ending in Qt's error about its platform plugin.
+TEST_P(NoDisplay, AnswersOnTheTerminal)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        m_env.remove(QString::fromLatin1(name));
+    const ProgramRun answered =
+        run(QStringLiteral("/usr/bin/makhzan"), {QString::fromLatin1(GetParam().argument)});
+    EXPECT_EQ(answered.exitCode, 0) << answered.errors.toStdString();
+    EXPECT_TRUE(answered.out.contains(QString::fromLatin1(GetParam().said)))
+        << answered.out.toStdString();
+    EXPECT_TRUE(answered.errors.isEmpty()) << answered.errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, NoDisplay,
+                         testing::Values(NoDisplayCase{"--help", "--check"},
+                                         NoDisplayCase{"-h", "[FILE]"},
+                                         NoDisplayCase{"--version", "makhzan " MAKHZAN_VERSION},
+                                         NoDisplayCase{"-v", MAKHZAN_VERSION}),
+                         [](const testing::TestParamInfo<NoDisplayCase> &tested) {
+                             std::string name;
+                             for (const char *c = tested.param.argument; *c; ++c)
+                                 if (*c != '-')
+                                     name += *c;
+                             return name;
+                         });
 
 } // namespace

@@ -8,8 +8,8 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 deb="$(ls "$out"/makhzan_*.deb)"
 listing="$(dpkg-deb -c "$deb")"
-for file in usr/bin/makhzan usr/bin/makhzan-tool usr/share/applications/makhzan.desktop \
-    usr/share/metainfo/makhzan.metainfo.xml usr/share/man/man1/makhzan.1.gz \
+for file in usr/bin/makhzan usr/bin/makhzan-tool usr/share/applications/app.makhzan.makhzan.desktop \
+    usr/share/metainfo/app.makhzan.makhzan.metainfo.xml usr/share/man/man1/makhzan.1.gz \
     usr/share/man/man1/makhzan-tool.1.gz usr/share/doc/makhzan/copyright \
     usr/share/doc/makhzan/changelog.gz usr/share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/makhzan.png; do
     grep -q " \./$file\$" <<<"$listing" || { echo "missing from the package: $file"; exit 1; }

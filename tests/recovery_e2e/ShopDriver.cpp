@@ -17,7 +17,7 @@
 ShopDriver::ShopDriver(const QString &folder) : m_folder(folder)
 {
     spreadsheet::Messages::setAnswerer([this](const spreadsheet::Message &message) {
-        if (message.caption == MessageBox::caption()) {
+        if (MessageBox::isOwn(message)) {
             if (onMessage)
                 onMessage(message.text);
             return QMessageBox::Ok;

@@ -16,12 +16,16 @@ void MessageRecorder::answerWith(QList<QMessageBox::StandardButton> answers)
 {
     m_answers = std::move(answers);
     asked.clear();
+    captions.clear();
     unexpected = 0;
 }
 
 QMessageBox::StandardButton MessageRecorder::answer(const spreadsheet::Message &message)
 {
-    if (!message.caption.isEmpty()) {
+    captions.append(message.caption);
+    // The program's own messages (MessageBox) are plain text with OK only and no icon.
+    if (message.icon == QMessageBox::NoIcon && message.buttons == QMessageBox::Ok &&
+        message.textFormat == Qt::PlainText) {
         told.append(message.text);
         return QMessageBox::Ok;
     }

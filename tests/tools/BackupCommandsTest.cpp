@@ -88,7 +88,7 @@ TEST_F(KeptBackup, IsListedWithItsTimeSizeAndRows)
     const ToolRun listed = tool({QStringLiteral("backups"), m_path});
     ASSERT_EQ(listed.exitCode, 0) << listed.errors.toStdString();
     const QString line =
-        QStringLiteral("2026-11-30 17:45:05  %1 bytes  الأصناف: 1 rows, الحركات: 3 rows  %2")
+        QStringLiteral("2026-11-30 17:45:05  %1 بايت  الصفوف — الأصناف: 1، الحركات: 3  %2")
             .arg(m_first.size())
             .arg(m_backupName);
     EXPECT_EQ(listed.out, line + u'\n');

@@ -34,13 +34,14 @@ TEST_P(CheckTables, SaysWhereTheTablesAre)
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, CheckTables,
-    testing::Values(CheckCase{"marked-inserted.xlsx",
-                              "  items: الأصناف, movements: الحركات (found by their marks)"},
-                    CheckCase{"program-marked-edited.xlsx",
-                              "  items: الأصناف, movements: حركة المخزن (found by their marks)"},
-                    CheckCase{"half-marked.xlsx", "(by position: no marks)"},
-                    CheckCase{"unmarked.xlsx",
-                              "  items: الأصناف, movements: الحركات (by position: no marks)"}),
+    testing::Values(
+        CheckCase{"marked-inserted.xlsx",
+                  "  ورقة الأصناف: الأصناف، ورقة الحركات: الحركات (عُرفتا بعلامتيهما)"},
+        CheckCase{"program-marked-edited.xlsx",
+                  "  ورقة الأصناف: الأصناف، ورقة الحركات: حركة المخزن (عُرفتا بعلامتيهما)"},
+        CheckCase{"half-marked.xlsx", "(بترتيبهما: لا علامات)"},
+        CheckCase{"unmarked.xlsx",
+                  "  ورقة الأصناف: الأصناف، ورقة الحركات: الحركات (بترتيبهما: لا علامات)"}),
     [](const testing::TestParamInfo<CheckCase> &tested) {
         std::string name = tested.param.file;
         name.resize(name.find('.'));

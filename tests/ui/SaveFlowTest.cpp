@@ -295,6 +295,7 @@ void SaveFlowTest::progressDialog()
         int shown = 0;
         QPointer<QProgressDialog> dialog;
         QString label;
+        QString title;
         bool rightToLeft = false;
         bool applicationModal = false;
         qsizetype buttons = -1;
@@ -307,6 +308,7 @@ void SaveFlowTest::progressDialog()
                 ++shown;
                 dialog = d;
                 label = d->labelText();
+                title = d->windowTitle();
                 rightToLeft = d->layoutDirection() == Qt::RightToLeft;
                 applicationModal = d->windowModality() == Qt::ApplicationModal;
                 buttons = d->findChildren<QPushButton *>().size();
@@ -340,6 +342,7 @@ void SaveFlowTest::progressDialog()
     if (!shown)
         return;
     QCOMPARE(watcher.label, QStringLiteral("جارٍ حفظ المصنف…"));
+    QCOMPARE(watcher.title, QStringLiteral("مخزن")); // as every box of the program
     QVERIFY(watcher.rightToLeft);
     QVERIFY(watcher.applicationModal);
     QCOMPARE(watcher.buttons, 0);

@@ -53,7 +53,7 @@ TEST_P(Location, ChoosesTheFolderAndMakesAStarterOnlyInTheDataFolder)
     const QString data = dir.filePath(QStringLiteral("home/.local/share/makhzan"));
     ASSERT_TRUE(QDir().mkpath(program));
     if (c.installed)
-        touch(dir.filePath(QStringLiteral("usr/share/applications/makhzan.desktop")));
+        touch(dir.filePath(QStringLiteral("usr/share/applications/app.makhzan.makhzan.desktop")));
     if (c.workbookBeside)
         touch(program + QStringLiteral("/zovil.dat"), "the shop's own");
 

@@ -134,11 +134,11 @@ struct OpenCase
 {
     const char *name;
     Door door;
-    ErrorCode error;      // of the open
-    bool readOnly;        // told, and no save will go through
-    bool locked;          // the lock file stands while the session holds the file
-    bool journal;         // a journal stands beside the file
-    const char16_t *work; // the restore question's count
+    ErrorCode error; // of the open
+    bool readOnly;   // told, and no save will go through
+    bool locked;     // the lock file stands while the session holds the file
+    bool journal;    // a journal stands beside the file
+    int postings;    // the restore question's count
 };
 
 class SessionOpen : public SessionFolder, public testing::WithParamInterface<OpenCase>
@@ -196,11 +196,10 @@ TEST_P(SessionOpen, TakesTheSamePathForEveryDoor)
     ASSERT_TRUE(session.itemsSheet() && session.movementsSheet() && session.totals());
     EXPECT_EQ(session.itemsSheet()->Range(u"c2").Text(), QStringLiteral("سكر"));
     EXPECT_EQ(session.readOnly(), c.readOnly);
-    const QString readOnlyMessage =
-        spreadsheet::Error{ErrorCode::ReadOnlyFile, QFileInfo(m_path).absoluteFilePath()}.message();
-    EXPECT_EQ(told, c.readOnly ? QStringList{readOnlyMessage} : QStringList());
+    EXPECT_EQ(told, c.readOnly ? QStringList{StockSession::readOnlyNotice(m_path)} : QStringList());
     EXPECT_FALSE(QFile::exists(leftover()));
-    EXPECT_EQ(session.pendingRestore().work, QString::fromUtf16(c.work));
+    EXPECT_EQ(session.pendingRestore().work.postings, c.postings);
+    EXPECT_EQ(session.pendingRestore().work.isEmpty(), c.postings == 0);
 
     switch (c.door) {
     case Door::UnsavedWorkOfAnEarlierRun:
@@ -223,15 +222,15 @@ TEST_P(SessionOpen, TakesTheSamePathForEveryDoor)
 }
 
 const OpenCase kOpenCases[] = {
-    {"MissingFile", Door::MissingFile, ErrorCode::FileMissing, false, false, false, u""},
-    {"LockedByAnotherCopy", Door::LockedByAnotherCopy, ErrorCode::Locked, false, false, false, u""},
-    {"LeftoverOfAKilledSave", Door::LeftoverOfAKilledSave, ErrorCode::None, false, true, true, u""},
+    {"MissingFile", Door::MissingFile, ErrorCode::FileMissing, false, false, false, 0},
+    {"LockedByAnotherCopy", Door::LockedByAnotherCopy, ErrorCode::Locked, false, false, false, 0},
+    {"LeftoverOfAKilledSave", Door::LeftoverOfAKilledSave, ErrorCode::None, false, true, true, 0},
     {"UnsavedWorkOfAnEarlierRun", Door::UnsavedWorkOfAnEarlierRun, ErrorCode::None, false, true,
-     true, u"الحركات: 1"},
-    {"ReadOnlyFile", Door::ReadOnlyFile, ErrorCode::None, true, true, true, u""},
+     true, 1},
+    {"ReadOnlyFile", Door::ReadOnlyFile, ErrorCode::None, true, true, true, 0},
     // No lock file or journal can be made there, and none is needed: nobody can save.
-    {"ReadOnlyFolder", Door::ReadOnlyFolder, ErrorCode::None, true, false, false, u""},
-    {"BackupCannotBeMade", Door::BackupCannotBeMade, ErrorCode::None, false, true, true, u""},
+    {"ReadOnlyFolder", Door::ReadOnlyFolder, ErrorCode::None, true, false, false, 0},
+    {"BackupCannotBeMade", Door::BackupCannotBeMade, ErrorCode::None, false, true, true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Doors, SessionOpen, testing::ValuesIn(kOpenCases),

@@ -468,9 +468,33 @@ void Workbook::setSheetTail(Worksheet &sheet, const QByteArray &tail)
         return;
     record.tail = tail;
     sheet.setLook(SheetLook::read(record));
+    followFilterName(sheet);
     layoutChanged();
     for (CellObserver *o : m_observers)
         o->sheetTailChanged(sheet, tail);
+}
+
+void Workbook::followFilterName(Worksheet &sheet)
+{
+    const int position = positionOf(&sheet);
+    if (!m_package || position == 0 || position > int(m_package->sheets().size()))
+        return;
+    const auto filter = RowMover::sheetFilter(m_package->sheets()[size_t(position - 1)].tail);
+    if (!filter)
+        return;
+    const QString cells = QStringLiteral("$%1$%2:$%3$%4")
+                              .arg(columnLetters(filter->first.column))
+                              .arg(filter->first.row)
+                              .arg(columnLetters(filter->last.column))
+                              .arg(filter->last.row);
+    const QString formula = sheetReference(sheet.Name(), cells);
+    for (DefinedName &n : m_names) {
+        if (n.localSheet == position - 1 && !n.defined && n.formula != formula &&
+            n.name.compare(QLatin1String("_xlnm._FilterDatabase"), Qt::CaseInsensitive) == 0) {
+            n.formula = formula;
+            n.moved = true;
+        }
+    }
 }
 
 void Workbook::recalculate()

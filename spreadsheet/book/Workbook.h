@@ -105,6 +105,9 @@ public:
     // the part of the worksheet after its cells, replaced and told to the observers.
     void setRowFormat(spreadsheet::Worksheet &sheet, int row, const QByteArray &attributes);
     void setSheetTail(spreadsheet::Worksheet &sheet, const QByteArray &tail);
+    // The worksheet's filter database name (which Excel keeps beside its filter) follows the
+    // filter's block. For the row moves and setSheetTail.
+    void followFilterName(spreadsheet::Worksheet &sheet);
 
     int worksheetCount() const { return int(m_sheets.size()); }
     // The 1-based position of a worksheet of this workbook, 0 for any other.

@@ -111,8 +111,8 @@ void moveRowFormats(std::vector<xlsx::Package::RowFormat> &formats, int first, i
     formats = std::move(kept);
 }
 
-// The rows of a table after the move. A table keeps its header and at least one data row, as
-// spreadsheet programs keep a table whose data rows were all removed.
+// The rows of a table after the move. A table whose rows all went keeps its header and totals
+// rows where the rows closed: the part stays valid, and an undo brings its rows back.
 void moveTable(Table &t, int first, int delta)
 {
     int top = t.row1, bottom = t.row2;
@@ -121,7 +121,7 @@ void moveTable(Table &t, int first, int delta)
         bottom = first - 1;
     }
     t.row1 = top;
-    t.row2 = std::min(kMaxRows, std::max(bottom, top + t.headerRows + t.totalsRows));
+    t.row2 = std::min(kMaxRows, std::max(bottom, top + t.headerRows + t.totalsRows - 1));
 }
 
 QByteArray moveSheetFilter(const QByteArray &tail, int first, int delta)
@@ -202,6 +202,7 @@ std::vector<RowMover::FormulaBefore> RowMover::move(Workbook &book, Worksheet &s
                 moveRowFormats(record.rowFormats, first, delta);
                 record.tail = moveSheetFilter(moveMerges(record.tail, first, delta), first, delta);
                 sheet.setLook(SheetLook::read(record));
+                book.followFilterName(sheet);
                 continue;
             }
             for (const int group : std::as_const(exploded[size_t(s)]))

@@ -224,6 +224,7 @@ std::vector<DefinedName> definedNames(const pugi::xml_node &root,
             }
             if (name.localSheet < 0)
                 continue;
+            name.localSheetId = position;
         }
         name.name = QString::fromUtf8(n.attribute("name").value());
         name.formula = QString::fromUtf8(n.child_value());

@@ -163,6 +163,22 @@ pugi::xml_node insertInOrder(pugi::xml_node root, const std::string &name,
 void writeDefinedNames(pugi::xml_node root, const std::string &prefix, const Workbook &book)
 {
     pugi::xml_node names = child(root, "definedNames");
+    // a worksheet's own name whose cells moved (its filter's range) keeps its element
+    for (const DefinedName &n : book.definedNames()) {
+        if (!n.moved || n.localSheetId < 0 || !names)
+            continue;
+        for (pugi::xml_node d = names.first_child(); d; d = d.next_sibling()) {
+            if (d.type() == pugi::node_element &&
+                std::strcmp(localName(d.name()), "definedName") == 0 &&
+                d.attribute("localSheetId").as_int(-1) == n.localSheetId &&
+                n.name.compare(QString::fromUtf8(d.attribute("name").value()),
+                               Qt::CaseInsensitive) == 0) {
+                while (d.first_child())
+                    d.remove_child(d.first_child());
+                d.text().set(n.formula.toUtf8().constData());
+            }
+        }
+    }
     for (const DefinedName &n : book.definedNames()) {
         if (!n.defined || !n.sheet)
             continue;

@@ -392,8 +392,8 @@ void Workbook::setTableRows(int index, int row1, int row2)
     t.row1 = row1;
     t.row2 = row2;
     layoutChanged();
-    // Structured references read the table's rows.
-    if (m_calculation) {
+    // Structured references read the table's rows: the formulas that use them depend on others.
+    if (m_calculation && m_calculation->readsTables()) {
         const QDateTime now = m_calculation->now();
         m_calculation = std::make_unique<formula::Calculation>(*this);
         m_calculation->setNow(now);

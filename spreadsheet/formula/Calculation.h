@@ -41,6 +41,8 @@ public:
     // Computes what the changes told since the last call made stale (and the volatile formulas).
     void recalculate();
     bool hasPending() const { return !m_changed.empty() || !m_queue.empty(); }
+    // Whether a formula reads a table by its name: its cells depend on the table's rows.
+    bool readsTables() const { return m_readsTables; }
 
     // A cell's value was changed by the program or the user.
     void cellChanged(const Worksheet &sheet, int row, int column, const Value &before,
@@ -170,7 +172,8 @@ private:
     std::vector<Cell> m_cells;
     std::vector<int> m_free;
     QHash<quint64, ColumnFormulas> m_columns; // sheet, column
-    bool m_loading = false;                   // the columns' rows are sorted once, at the end
+    bool m_readsTables = false;
+    bool m_loading = false; // the columns' rows are sorted once, at the end
     // while a workbook is read, where place() filed the last cell: the cells come column by
     // column
     ColumnFormulas *m_lastColumn = nullptr;

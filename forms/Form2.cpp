@@ -497,14 +497,17 @@ void Form2::Command3_Click()
             // The six cells and the clears are one action: a crash halfway brings none of it
             // back. It ends before the journal is committed.
             const UserAction posting(stockBook(), StockActions::Posting);
-            const int row = StockTables::nextFreeMovementRow(*MovementsSheet());
             spreadsheet::Worksheet *movements = MovementsSheet();
+            using namespace StockLayout;
+            const int row = StockTables::openRow(
+                *movements, StockTables::nextFreeMovementRow(*movements), kMoveDate, kMoveBalance);
             movements->Cells(row, u"a").setValue(Text4->text());
             movements->Cells(row, u"b").setValue(Combo1->currentText());
             movements->Cells(row, u"c").setValue(Text5->text());
             movements->Cells(row, u"d").setValue(Text7->text());
             movements->Cells(row, u"e").setValue(Text8->text());
             movements->Cells(row, u"f").setValue(Text9->text());
+            StockTables::joinTables(*movements, row, kMoveDate, kMoveBalance);
 
             Text4->setText(QString());
             Combo1->setEditText(QString());
@@ -538,10 +541,13 @@ void Form2::Command10_Click()
             throw RuntimeError(stockError(StockError::DuplicateCode));
         {
             const UserAction newItem(stockBook(), StockActions::NewItem);
-            const int row = StockTables::nextFreeItemRow(*ItemsSheet());
             spreadsheet::Worksheet *items = ItemsSheet();
+            using namespace StockLayout;
+            const int row = StockTables::openRow(*items, StockTables::nextFreeItemRow(*items),
+                                                 kItemCode, kItemName);
             items->Cells(row, u"b").setValue(Text10->text());
             items->Cells(row, u"c").setValue(Text11->text());
+            StockTables::joinTables(*items, row, kItemCode, kItemName);
             Text10->setText(QString());
             Text11->setText(QString());
         }

@@ -69,3 +69,37 @@ int StockTables::nextFreeItemRow(const spreadsheet::Worksheet &items)
 {
     return nextRowOrFull(lastItemRow(items));
 }
+
+int StockTables::openRow(spreadsheet::Worksheet &sheet, int freeRow, int firstColumn,
+                         int lastColumn)
+{
+    spreadsheet::Workbook *book = sheet.Parent();
+    const int position = book ? book->positionOf(&sheet) : 0;
+    if (position == 0)
+        return freeRow;
+    const int filled = freeRow - 1;
+    for (const spreadsheet::Table &t : book->tables()) {
+        const int totalsTop = t.row2 - t.totalsRows + 1;
+        if (t.sheet != position - 1 || t.totalsRows == 0 || t.column2 < firstColumn ||
+            lastColumn < t.column1 || filled < totalsTop || filled > t.row2)
+            continue;
+        int lastData = t.row1 + t.headerRows - 1;
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            lastData = std::max(lastData, sheet.lastValueRowAbove(c, totalsTop));
+        if (lastData + 1 < totalsTop)
+            return lastData + 1;
+        if (t.row2 >= StockLayout::kLastRow || sheet.lastRow() >= StockLayout::kLastRow)
+            throw spreadsheet::RuntimeError(stockError(StockError::TableFull));
+        if (const spreadsheet::Status s = sheet.insertRows(totalsTop, 1); !s)
+            throw spreadsheet::RuntimeError(s.error());
+        return totalsTop;
+    }
+    return freeRow;
+}
+
+void StockTables::joinTables(spreadsheet::Worksheet &sheet, int row, int firstColumn,
+                             int lastColumn)
+{
+    if (spreadsheet::Workbook *book = sheet.Parent())
+        book->extendTablesTo(sheet, row, firstColumn, lastColumn);
+}

@@ -26,6 +26,14 @@ void mark(spreadsheet::Workbook &book, spreadsheet::Worksheet *items,
 int nextFreeMovementRow(const spreadsheet::Worksheet &movements);
 // The row below the last item row that holds a code or a name (B or C); throws TableFull.
 int nextFreeItemRow(const spreadsheet::Worksheet &items);
+// The row a posting or a new item writes, given the free row below the filled ones: when the
+// row above it is the totals row of a table over columns first..last, the table's first free
+// data row, or a row inserted above its totals (which move down, the table growing), as
+// spreadsheet programs add a row to a table with totals. Throws TableFull.
+int openRow(spreadsheet::Worksheet &sheet, int freeRow, int firstColumn, int lastColumn);
+// A row just written in columns first..last joins the table, or the worksheet's filter, that
+// it lies just under, as a row typed under a table does in spreadsheet programs.
+void joinTables(spreadsheet::Worksheet &sheet, int row, int firstColumn, int lastColumn);
 // The first item row whose code matches `code` by criteriaEqual, or 0.
 int itemRowOf(const spreadsheet::Worksheet &items, const spreadsheet::Value &code);
 // The last item row: the last row that holds a code or a name, at least 1.

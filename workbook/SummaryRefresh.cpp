@@ -7,6 +7,7 @@
 #include "workbook/StockActions.h"
 #include "workbook/StockLayout.h"
 #include "workbook/StockSession.h"
+#include "workbook/StockTables.h"
 
 #include <cmath>
 #include <vector>
@@ -25,6 +26,9 @@ void writeRow(spreadsheet::Worksheet *items, CodeTotals *totals, int row)
     items->Cells(row, kItemBalance).setValue(balance);
     items->Cells(row, kItemIncoming).setValue(t.incoming);
     items->Cells(row, kItemOutgoing).setValue(t.outgoing);
+    // A row of an item (not one of the fixed rows left empty) under a table joins it.
+    if (!items->value(row, kItemCode).isEmpty())
+        StockTables::joinTables(*items, row, kItemIncoming, kItemBalance);
 }
 
 } // namespace

@@ -16,9 +16,11 @@ struct DefinedName
     QString name;
     QString formula; // as read, without a leading "="
     Worksheet *sheet = nullptr;
-    QString cells;        // "$B:$F", with sheet
-    bool defined = false; // by the program: written at the next save
-    int localSheet = -1;  // the worksheet (from 0) a local name belongs to; -1 for the workbook
+    QString cells;         // "$B:$F", with sheet
+    bool defined = false;  // by the program: written at the next save
+    int localSheet = -1;   // the worksheet (from 0) a local name belongs to; -1 for the workbook
+    int localSheetId = -1; // the same as the file numbers it, among all its sheets
+    bool moved = false;    // read, and its formula moved with its cells: written at the next save
 };
 
 // The worksheet name of a formula that is a plain reference to cells of one worksheet

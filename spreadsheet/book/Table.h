@@ -16,6 +16,11 @@ struct Table
     int headerRows = 1;
     int totalsRows = 0;
     std::vector<QString> columns;
+    QString part; // its part in the package, written anew when the block moved
+    // The block as the part gives it; the part is written back byte for byte while it holds.
+    int readRow1 = 0, readRow2 = 0;
+
+    int dataRow2() const { return row2 - totalsRows; }
 };
 
 } // namespace spreadsheet

@@ -384,6 +384,134 @@ std::vector<RowMover::FormulaBefore> Workbook::moveRows(Worksheet &sheet, int fi
     return before;
 }
 
+void Workbook::layoutChanged()
+{
+    ++m_revision;
+    m_saved = false;
+}
+
+void Workbook::styleChanged(Worksheet &sheet, int row, int column, quint32 style)
+{
+    layoutChanged();
+    for (CellObserver *o : m_observers)
+        o->styleChanged(sheet, row, column, style);
+}
+
+void Workbook::setTableRows(int index, int row1, int row2)
+{
+    if (index < 0 || index >= int(m_tables.size()))
+        return;
+    Table &t = m_tables[size_t(index)];
+    if (t.row1 == row1 && t.row2 == row2)
+        return;
+    t.row1 = row1;
+    t.row2 = row2;
+    layoutChanged();
+    // Structured references read the table's rows: the formulas that use them depend on others.
+    if (m_calculation && m_calculation->readsTables()) {
+        const QDateTime now = m_calculation->now();
+        m_calculation = std::make_unique<formula::Calculation>(*this);
+        m_calculation->setNow(now);
+        m_calculation->loadAll();
+    }
+    for (CellObserver *o : m_observers)
+        o->tableChanged(*this, index);
+}
+
+bool Workbook::extendTablesTo(Worksheet &sheet, int row, int firstColumn, int lastColumn)
+{
+    const int position = positionOf(&sheet);
+    if (position == 0 || row < 1 || row > kMaxRows)
+        return false;
+    bool grew = false;
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        const Table &t = m_tables[i];
+        if (t.sheet == position - 1 && t.totalsRows == 0 && t.row2 + 1 == row &&
+            t.column1 <= lastColumn && firstColumn <= t.column2) {
+            setTableRows(int(i), t.row1, row);
+            grew = true;
+        }
+    }
+    if (m_package && position <= int(m_package->sheets().size())) {
+        const QByteArray &tail = m_package->sheets()[size_t(position - 1)].tail;
+        if (const auto filter = RowMover::sheetFilter(tail);
+            filter && filter->last.row + 1 == row && filter->first.column <= lastColumn &&
+            firstColumn <= filter->last.column) {
+            RangeRef grown = *filter;
+            grown.last.row = row;
+            setSheetTail(sheet, RowMover::withSheetFilter(tail, grown));
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+void Workbook::setRowFormat(Worksheet &sheet, int row, const QByteArray &attributes)
+{
+    const int position = positionOf(&sheet);
+    if (!m_package || position == 0 || position > int(m_package->sheets().size()))
+        return;
+    xlsx::Package::Sheet &record = m_package->sheets()[size_t(position - 1)];
+    auto &formats = record.rowFormats;
+    auto at = std::lower_bound(formats.begin(), formats.end(), row,
+                               [](const xlsx::Package::RowFormat &f, int r) { return f.row < r; });
+    const bool present = at != formats.end() && at->row == row;
+    if (attributes.isEmpty()) {
+        if (!present)
+            return;
+        formats.erase(at);
+    } else if (present) {
+        if (at->attributes == attributes)
+            return;
+        at->attributes = attributes;
+    } else {
+        formats.insert(at, {row, attributes});
+    }
+    sheet.setLook(SheetLook::read(record));
+    layoutChanged();
+    for (CellObserver *o : m_observers)
+        o->rowFormatChanged(sheet, row, attributes);
+}
+
+void Workbook::setSheetTail(Worksheet &sheet, const QByteArray &tail)
+{
+    const int position = positionOf(&sheet);
+    if (!m_package || position == 0 || position > int(m_package->sheets().size()))
+        return;
+    xlsx::Package::Sheet &record = m_package->sheets()[size_t(position - 1)];
+    if (record.tail == tail)
+        return;
+    record.tail = tail;
+    sheet.setLook(SheetLook::read(record));
+    followFilterName(sheet);
+    layoutChanged();
+    for (CellObserver *o : m_observers)
+        o->sheetTailChanged(sheet, tail);
+}
+
+void Workbook::followFilterName(Worksheet &sheet)
+{
+    const int position = positionOf(&sheet);
+    if (!m_package || position == 0 || position > int(m_package->sheets().size()))
+        return;
+    const auto filter = RowMover::sheetFilter(m_package->sheets()[size_t(position - 1)].tail);
+    if (!filter)
+        return;
+    const QString cells = QStringLiteral("$%1$%2:$%3$%4")
+                              .arg(columnLetters(filter->first.column))
+                              .arg(filter->first.row)
+                              .arg(columnLetters(filter->last.column))
+                              .arg(filter->last.row);
+    const QString formula = sheetReference(sheet.Name(), cells);
+    for (DefinedName &n : m_names) {
+        if (n.localSheet == position - 1 && !n.defined && n.formula != formula &&
+            n.name.compare(QLatin1String("_xlnm._FilterDatabase"), Qt::CaseInsensitive) == 0) {
+            n.formula = formula;
+            n.moved = true;
+        }
+    }
+}
+
 void Workbook::recalculate()
 {
     if (m_calculation && m_calculation->hasPending())

@@ -88,9 +88,26 @@ public:
     // reaches the file with the next save. Not a change the user made: Saved() stays as it is.
     void defineName(const QString &name, spreadsheet::Worksheet *sheet, const QString &cells);
 
-    // The tables of the worksheets, as read; their parts are written back as they came.
+    // The tables of the worksheets, as read and as grown or moved since; a part whose table
+    // kept its rows is written back as it came.
     const std::vector<Table> &tables() const { return m_tables; }
     void setTables(std::vector<Table> tables) { m_tables = std::move(tables); }
+    // For RowMover, which moves the tables with the rows (not a change of its own).
+    std::vector<Table> &movingTables() { return m_tables; }
+    // Puts a table on other rows; told to the observers.
+    void setTableRows(int index, int row1, int row2);
+    // A row written just under a table of the worksheet (or under the worksheet's filter) in
+    // some of its columns joins it, as spreadsheet programs take a row typed under a table; a
+    // table with a totals row takes its new rows above that row instead (an insertion).
+    // Returns whether anything grew.
+    bool extendTablesTo(spreadsheet::Worksheet &sheet, int row, int firstColumn, int lastColumn);
+    // What the file says of a row (the attributes of its element; empty: none of its own) and
+    // the part of the worksheet after its cells, replaced and told to the observers.
+    void setRowFormat(spreadsheet::Worksheet &sheet, int row, const QByteArray &attributes);
+    void setSheetTail(spreadsheet::Worksheet &sheet, const QByteArray &tail);
+    // The worksheet's filter database name (which Excel keeps beside its filter) follows the
+    // filter's block. For the row moves and setSheetTail.
+    void followFilterName(spreadsheet::Worksheet &sheet);
 
     int worksheetCount() const { return int(m_sheets.size()); }
     // The 1-based position of a worksheet of this workbook, 0 for any other.
@@ -136,6 +153,8 @@ public:
     // Called by Worksheet::setFormula once the formula is in place.
     void formulaEntered(spreadsheet::Worksheet &sheet, int row, int column, const Value &before,
                         const QString &text);
+    // Called by Worksheet::setStyle.
+    void styleChanged(spreadsheet::Worksheet &sheet, int row, int column, quint32 style);
     // Called by the worksheet before a cell loses its formula.
     void formulaRemoved(spreadsheet::Worksheet &sheet, int row, int column);
     // Called by the calculation when a formula's value changed.
@@ -156,6 +175,7 @@ public:
 
 private:
     Status writeFile(const QString &path, const QString &password, bool encrypt);
+    void layoutChanged();
 
     spreadsheet::Application *m_app;
     std::vector<std::unique_ptr<spreadsheet::Worksheet>> m_sheets;

@@ -532,8 +532,10 @@ void Calculation::collectPrecedents(Cell &cell, const Formula &formula,
                 names.push_back(named);
                 collectPrecedents(cell, *named, names);
             } else if (!named) {
-                if (const Table *t = m_source->table(formula.text(n.text)))
+                if (const Table *t = m_source->table(formula.text(n.text))) {
                     cell.precedents().push_back(FormulaEvaluator::tableData(*t));
+                    m_readsTables = true;
+                }
             }
         } else if (n.kind == FormulaNode::Kind::Function) {
             QStringView name = formula.text(n.text);
@@ -543,6 +545,7 @@ void Calculation::collectPrecedents(Cell &cell, const Formula &formula,
                 cell.kind = Kind::UnknownFunction;
             cell.isVolatile = cell.isVolatile || isVolatileFunction(name);
         } else if (n.kind == FormulaNode::Kind::Structured) {
+            m_readsTables = true;
             const Operand block = FormulaEvaluator::tableBlock(formula, n, *m_source, at);
             if (block.isArea)
                 cell.precedents().push_back(block.area);

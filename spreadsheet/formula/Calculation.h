@@ -42,6 +42,8 @@ public:
     // Computes what the changes told since the last call made stale (and the volatile formulas).
     void recalculate();
     bool hasPending() const { return !m_changed.empty() || !m_queue.empty(); }
+    // Whether a formula reads a table by its name: its cells depend on the table's rows.
+    bool readsTables() const { return m_readsTables; }
 
     // A cell's value was changed by the program or the user.
     void cellChanged(const Worksheet &sheet, int row, int column, const Value &before,
@@ -193,6 +195,7 @@ private:
     std::vector<int> m_free;
     // sheet, column; a node map, so that the column last used may be kept by its address
     std::unordered_map<quint64, ColumnFormulas> m_columns;
+    bool m_readsTables = false;
     bool m_loading = false; // the columns' rows are sorted once, at the end
     // the column last filed under or counted: a workbook is read, and computed, column by column
     ColumnFormulas *m_lastColumn = nullptr;

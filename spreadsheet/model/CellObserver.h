@@ -2,6 +2,7 @@
 
 #include "spreadsheet/model/Value.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace spreadsheet {
@@ -44,6 +45,34 @@ public:
         Q_UNUSED(sheet);
         Q_UNUSED(first);
         Q_UNUSED(delta);
+    }
+    // A cell's style changed (its value stayed): an undo bringing a cell back as it was.
+    virtual void styleChanged(Worksheet &sheet, int row, int column, quint32 style)
+    {
+        Q_UNUSED(sheet);
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        Q_UNUSED(style);
+    }
+    // What the file says of a row (height, style, hidden: the attributes of its element) was set;
+    // empty attributes for a row without a format of its own.
+    virtual void rowFormatChanged(Worksheet &sheet, int row, const QByteArray &attributes)
+    {
+        Q_UNUSED(sheet);
+        Q_UNUSED(row);
+        Q_UNUSED(attributes);
+    }
+    // The part of the worksheet's file after its cells (merged cells, its filter) was replaced.
+    virtual void sheetTailChanged(Worksheet &sheet, const QByteArray &tail)
+    {
+        Q_UNUSED(sheet);
+        Q_UNUSED(tail);
+    }
+    // A table of the workbook (Workbook::tables(), by index) took other rows.
+    virtual void tableChanged(Workbook &book, int index)
+    {
+        Q_UNUSED(book);
+        Q_UNUSED(index);
     }
     // A user action (UserAction) closed: the changes since it began belong together.
     virtual void actionEnded(Workbook &book, quint32 kind)

@@ -111,7 +111,64 @@ void moveRowFormats(std::vector<xlsx::Package::RowFormat> &formats, int first, i
     formats = std::move(kept);
 }
 
+// The rows of a table after the move. A table whose rows all went keeps its header and totals
+// rows where the rows closed: the part stays valid, and an undo brings its rows back.
+void moveTable(Table &t, int first, int delta)
+{
+    int top = t.row1, bottom = t.row2;
+    if (!formula::followRowBlock(top, bottom, first, delta)) {
+        top = first;
+        bottom = first - 1;
+    }
+    t.row1 = top;
+    t.row2 = std::min(kMaxRows, std::max(bottom, top + t.headerRows + t.totalsRows - 1));
+}
+
+QByteArray moveSheetFilter(const QByteArray &tail, int first, int delta)
+{
+    const auto filter = RowMover::sheetFilter(tail);
+    if (!filter)
+        return tail;
+    int top = filter->first.row, bottom = filter->last.row;
+    if (!formula::followRowBlock(top, bottom, first, delta)) {
+        top = first;
+        bottom = first;
+    }
+    RangeRef moved = *filter;
+    moved.first.row = top;
+    moved.last.row = std::max(top, bottom);
+    return moved == *filter ? tail : RowMover::withSheetFilter(tail, moved);
+}
+
+const QRegularExpression &autoFilterPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(<(?:[\w.-]+:)?autoFilter\b[^>]*?\bref="([^"]*)")re"));
+    return pattern;
+}
+
 } // namespace
+
+std::optional<RangeRef> RowMover::sheetFilter(const QByteArray &tail)
+{
+    if (!tail.contains("autoFilter"))
+        return std::nullopt;
+    const QRegularExpressionMatch m = autoFilterPattern().match(QString::fromUtf8(tail));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return parseRangeAddress(m.captured(1));
+}
+
+QByteArray RowMover::withSheetFilter(const QByteArray &tail, const RangeRef &block)
+{
+    QString text = QString::fromUtf8(tail);
+    const QRegularExpressionMatch m = autoFilterPattern().match(text);
+    if (!m.hasMatch())
+        return tail;
+    text.replace(m.capturedStart(1), m.capturedLength(1),
+                 cellAddress(block.first) + u':' + cellAddress(block.last));
+    return text.toUtf8();
+}
 
 std::vector<RowMover::FormulaBefore> RowMover::move(Workbook &book, Worksheet &sheet, int first,
                                                     int delta)
@@ -131,6 +188,10 @@ std::vector<RowMover::FormulaBefore> RowMover::move(Workbook &book, Worksheet &s
             ws->replaceFormulaXml(r.row, r.column, std::move(r.xml));
     }
 
+    for (Table &t : book.movingTables()) {
+        if (t.sheet == position - 1)
+            moveTable(t, first, delta);
+    }
     if (xlsx::Package *package = book.package()) {
         auto &records = package->sheets(); // by worksheet position
         for (int s = 0; s < book.worksheetCount() && s < int(records.size()); ++s) {
@@ -139,8 +200,9 @@ std::vector<RowMover::FormulaBefore> RowMover::move(Workbook &book, Worksheet &s
                 // its shared formulas are all written out now
                 record.sharedMasters.clear();
                 moveRowFormats(record.rowFormats, first, delta);
-                record.tail = moveMerges(record.tail, first, delta);
+                record.tail = moveSheetFilter(moveMerges(record.tail, first, delta), first, delta);
                 sheet.setLook(SheetLook::read(record));
+                book.followFilterName(sheet);
                 continue;
             }
             for (const int group : std::as_const(exploded[size_t(s)]))
@@ -166,17 +228,40 @@ xlsx::Package::Sheet *recordOf(const Workbook &book, const Worksheet &sheet)
 RowMover::Layout RowMover::layout(const Workbook &book, const Worksheet &sheet)
 {
     const xlsx::Package::Sheet *record = recordOf(book, sheet);
-    return record ? Layout{record->rowFormats, record->tail, true} : Layout{};
+    Layout layout = record ? Layout{record->rowFormats, record->tail, true, {}} : Layout{};
+    for (const Table &t : book.tables())
+        layout.tableRows.emplace_back(t.row1, t.row2);
+    return layout;
 }
 
 void RowMover::restoreLayout(Workbook &book, Worksheet &sheet, const Layout &layout)
 {
-    xlsx::Package::Sheet *record = recordOf(book, sheet);
+    // Through the workbook, change by change: the recovery journal keeps each one.
+    for (size_t i = 0; i < layout.tableRows.size() && i < book.tables().size(); ++i)
+        book.setTableRows(int(i), layout.tableRows[i].first, layout.tableRows[i].second);
+    const xlsx::Package::Sheet *record = recordOf(book, sheet);
     if (!record || !layout.present)
         return;
-    record->rowFormats = layout.rowFormats;
-    record->tail = layout.tail;
-    sheet.setLook(SheetLook::read(*record));
+    // Rows whose format differs between now and then, in both lists (sorted by row).
+    std::vector<xlsx::Package::RowFormat> changes;
+    const auto &now = record->rowFormats;
+    const auto &then = layout.rowFormats;
+    size_t i = 0, j = 0;
+    while (i < now.size() || j < then.size()) {
+        if (j == then.size() || (i < now.size() && now[i].row < then[j].row)) {
+            changes.push_back({now[i++].row, QByteArray()});
+        } else if (i == now.size() || then[j].row < now[i].row) {
+            changes.push_back(then[j++]);
+        } else {
+            if (now[i].attributes != then[j].attributes)
+                changes.push_back(then[j]);
+            ++i;
+            ++j;
+        }
+    }
+    for (const xlsx::Package::RowFormat &f : changes)
+        book.setRowFormat(sheet, f.row, f.attributes);
+    book.setSheetTail(sheet, layout.tail);
 }
 
 QByteArray RowMover::moveMerges(const QByteArray &tail, int first, int delta)

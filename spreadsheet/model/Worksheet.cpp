@@ -200,6 +200,21 @@ void Worksheet::loadCell(int row, int column, const Value &value, quint32 style)
     store.set(row, slotFor(value, style, old && old->hasFormula));
 }
 
+void Worksheet::setStyle(int row, int column, quint32 style)
+{
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw RuntimeError(ErrorCode::BadAddress, QString::number(row));
+    ColumnStore &store = columnStore(column);
+    const CellSlot *old = store.find(row);
+    if ((old ? old->style : 0) == style)
+        return;
+    CellSlot s = old ? *old : CellSlot();
+    s.style = style;
+    store.set(row, s);
+    if (m_book)
+        m_book->styleChanged(*this, row, column, style);
+}
+
 void Worksheet::loadSlot(int row, int column, const CellSlot &slot)
 {
     columnStore(column).set(row, slot);

@@ -53,6 +53,8 @@ public:
     // A change made by the program or the user: keeps the cell's style, drops a formula, tells
     // the workbook's observers and marks the workbook changed.
     void setValue(int row, int column, const Value &value);
+    // Gives a cell another style, keeping its value and formula; told to the observers.
+    void setStyle(int row, int column, quint32 style);
     // A cell as a package holds it, without notifying anyone.
     void loadCell(int row, int column, const Value &value, quint32 style);
     // The same for a slot made by a package reader, its text already in the workbook's strings;

@@ -30,6 +30,18 @@ void appendText(QByteArray &out, const QString &text)
     }
 }
 
+void appendBytes(QByteArray &out, const QByteArray &bytes)
+{
+    appendU32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+void pad(QByteArray &out)
+{
+    const qsizetype padded = (out.size() + PadTo - 1) / PadTo * PadTo;
+    out.append(padded - out.size(), '\0');
+}
+
 class Cursor
 {
 public:
@@ -68,6 +80,14 @@ public:
             s[i] = QChar(qFromLittleEndian<quint16>(at + 2 * i));
         return s;
     }
+    std::optional<QByteArray> bytes(qsizetype maxLength)
+    {
+        const auto n = u32();
+        const char *at;
+        if (!n || *n > quint32(maxLength) || !take(qsizetype(*n), at))
+            return std::nullopt;
+        return QByteArray(at, qsizetype(*n));
+    }
     // Whatever follows the record is padding, and padding is zeros.
     bool onlyPaddingLeft() const
     {
@@ -86,6 +106,10 @@ private:
 // The kind bytes of a typed formula and of moved rows, after the value kinds.
 constexpr quint8 kFormulaKind = 5;
 constexpr quint8 kRowsKind = 6;
+// The kind bytes of the layout changes: kLayoutKinds + their Layout.
+constexpr quint8 kLayoutKinds = 6;
+// A worksheet's tail or a row's attributes: far below the largest sealed record.
+constexpr qsizetype kMaxLayoutBytes = 512 * 1024;
 
 } // namespace
 
@@ -99,6 +123,17 @@ QByteArray JournalEntry::encode() const
         out.append(char(kRowsKind));
         appendU32(out, quint32(rows));
         out.append(PadTo - out.size(), '\0');
+        return out;
+    }
+    if (layout != Layout::None) {
+        out.append(char(kLayoutKinds + quint8(layout)));
+        if (layout == Layout::Style || layout == Layout::TableRows)
+            appendU32(out, number);
+        if (layout == Layout::TableRows)
+            appendU32(out, quint32(row2));
+        if (layout == Layout::RowFormat || layout == Layout::SheetTail)
+            appendBytes(out, bytes);
+        pad(out);
         return out;
     }
     if (formula) {
@@ -152,6 +187,30 @@ std::optional<JournalEntry> JournalEntry::decode(QByteArrayView plain)
             (n < 0 && *row > quint32(kMaxRows + n + 1)))
             return std::nullopt;
         e.rows = n;
+        return e;
+    }
+    if (*kind > kLayoutKinds && *kind <= kLayoutKinds + quint8(Layout::TableRows)) {
+        e.layout = Layout(*kind - kLayoutKinds);
+        if (e.layout == Layout::Style || e.layout == Layout::TableRows) {
+            const auto n = in.u32();
+            if (!n)
+                return std::nullopt;
+            e.number = *n;
+        }
+        if (e.layout == Layout::TableRows) {
+            const auto last = in.u32();
+            if (!last || *last < *row || *last > quint32(kMaxRows) || *column != 1)
+                return std::nullopt;
+            e.row2 = int(*last);
+        }
+        if (e.layout == Layout::RowFormat || e.layout == Layout::SheetTail) {
+            auto b = in.bytes(kMaxLayoutBytes);
+            if (!b || *column != 1 || (e.layout == Layout::SheetTail && *row != 1))
+                return std::nullopt;
+            e.bytes = std::move(*b);
+        }
+        if (!in.onlyPaddingLeft())
+            return std::nullopt;
         return e;
     }
     if (*kind == kFormulaKind) {

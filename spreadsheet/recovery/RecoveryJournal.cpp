@@ -260,18 +260,7 @@ Result<int> RecoveryJournal::restore()
         UserAction whole(m_book, 0);
         for (const JournalAction &a : m_pending) {
             for (const JournalEntry &e : a.cells) {
-                Worksheet *sheet = m_book->Worksheets(e.sheet);
-                if (e.rows != 0) {
-                    const Status s = e.rows > 0 ? sheet->insertRows(e.row, e.rows)
-                                                : sheet->removeRows(e.row, -e.rows);
-                    if (!s) {
-                        m_replaying = false;
-                        m_pending.clear();
-                        return s.error();
-                    }
-                } else if (!e.formula) {
-                    sheet->setValue(e.row, e.column, e.value);
-                } else if (Status s = sheet->setFormula(e.row, e.column, e.value.asText()); !s) {
+                if (Status s = apply(e); !s) {
                     m_replaying = false;
                     m_pending.clear();
                     return s.error();
@@ -286,6 +275,38 @@ Result<int> RecoveryJournal::restore()
     m_replaying = false;
     m_pending.clear();
     return count;
+}
+
+Status RecoveryJournal::apply(const JournalEntry &e)
+{
+    Worksheet *sheet = m_book->Worksheets(e.sheet);
+    if (e.rows != 0)
+        return e.rows > 0 ? sheet->insertRows(e.row, e.rows) : sheet->removeRows(e.row, -e.rows);
+    switch (e.layout) {
+    case JournalEntry::Layout::Style:
+        sheet->setStyle(e.row, e.column, e.number);
+        return {};
+    case JournalEntry::Layout::RowFormat:
+        m_book->setRowFormat(*sheet, e.row, e.bytes);
+        return {};
+    case JournalEntry::Layout::SheetTail:
+        m_book->setSheetTail(*sheet, e.bytes);
+        return {};
+    case JournalEntry::Layout::TableRows: {
+        const auto &tables = m_book->tables();
+        if (e.number >= tables.size() || tables[e.number].sheet != e.sheet - 1)
+            return Status(ErrorCode::DamagedFile, QStringLiteral("journal names a missing table"));
+        m_book->setTableRows(int(e.number), e.row, e.row2);
+        return {};
+    }
+    case JournalEntry::Layout::None:
+        break;
+    }
+    if (!e.formula) {
+        sheet->setValue(e.row, e.column, e.value);
+        return {};
+    }
+    return sheet->setFormula(e.row, e.column, e.value.asText());
 }
 
 Status RecoveryJournal::setAside()
@@ -398,6 +419,41 @@ void RecoveryJournal::rowsMoved(Worksheet &sheet, int first, int delta)
     JournalEntry entry{0, first, 1, Value(), false};
     entry.rows = delta;
     record(sheet, std::move(entry));
+}
+
+void RecoveryJournal::styleChanged(Worksheet &sheet, int row, int column, quint32 style)
+{
+    JournalEntry entry{0, row, column, Value(), false};
+    entry.layout = JournalEntry::Layout::Style;
+    entry.number = style;
+    record(sheet, std::move(entry));
+}
+
+void RecoveryJournal::rowFormatChanged(Worksheet &sheet, int row, const QByteArray &attributes)
+{
+    JournalEntry entry{0, row, 1, Value(), false};
+    entry.layout = JournalEntry::Layout::RowFormat;
+    entry.bytes = attributes;
+    record(sheet, std::move(entry));
+}
+
+void RecoveryJournal::sheetTailChanged(Worksheet &sheet, const QByteArray &tail)
+{
+    JournalEntry entry{0, 1, 1, Value(), false};
+    entry.layout = JournalEntry::Layout::SheetTail;
+    entry.bytes = tail;
+    record(sheet, std::move(entry));
+}
+
+void RecoveryJournal::tableChanged(Workbook &book, int index)
+{
+    const Table &t = book.tables()[size_t(index)];
+    Worksheet *sheet = book.Worksheets(t.sheet + 1);
+    JournalEntry entry{0, t.row1, 1, Value(), false};
+    entry.layout = JournalEntry::Layout::TableRows;
+    entry.number = quint32(index);
+    entry.row2 = t.row2;
+    record(*sheet, std::move(entry));
 }
 
 void RecoveryJournal::actionEnded(Workbook &book, quint32 kind)

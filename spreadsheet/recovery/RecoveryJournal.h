@@ -105,6 +105,10 @@ public:
     void formulaEntered(Worksheet &sheet, int row, int column, const QString &text,
                         const Value &before, const Value &after) override;
     void rowsMoved(Worksheet &sheet, int first, int delta) override;
+    void styleChanged(Worksheet &sheet, int row, int column, quint32 style) override;
+    void rowFormatChanged(Worksheet &sheet, int row, const QByteArray &attributes) override;
+    void sheetTailChanged(Worksheet &sheet, const QByteArray &tail) override;
+    void tableChanged(Workbook &book, int index) override;
     void actionEnded(Workbook &book, quint32 kind) override;
 
     // Tests only: called after each record reaches the file (true for an action's end), so that
@@ -117,6 +121,7 @@ public:
 
 private:
     void record(Worksheet &sheet, JournalEntry entry);
+    Status apply(const JournalEntry &e);
     RecoveryJournal(Workbook &book, QString path);
     Status start(const QByteArray &fileHash);
     Status continueFile(qsizetype validEnd);

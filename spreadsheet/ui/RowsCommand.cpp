@@ -74,10 +74,8 @@ void RowsCommand::saveRows()
 void RowsCommand::restoreRows()
 {
     for (const SavedCell &c : m_cells) {
-        // the style first, silently: setValue and setFormula keep the style they find
-        CellSlot styled;
-        styled.style = c.slot.style;
-        m_sheet->loadSlot(c.row, c.column, styled);
+        // the style first: setValue and setFormula keep the style they find
+        m_sheet->setStyle(c.row, c.column, c.slot.style);
         if (!c.formula.isEmpty() && m_sheet->setFormula(c.row, c.column, c.formula.mid(1)))
             continue;
         CellSlot value = c.slot;

@@ -240,6 +240,7 @@ std::vector<DefinedName> definedNames(const pugi::xml_node &root,
             }
             if (name.localSheet < 0)
                 continue;
+            name.localSheetId = position;
         }
         name.name = QString::fromUtf8(n.attribute("name").value());
         name.formula = QString::fromUtf8(n.child_value());
@@ -249,7 +250,7 @@ std::vector<DefinedName> definedNames(const pugi::xml_node &root,
 }
 
 // The table a part describes; nullopt when it is not one that formulas can use.
-std::optional<Table> readTable(const QByteArray &bytes, int sheet)
+std::optional<Table> readTable(const QByteArray &bytes, int sheet, const QString &part)
 {
     pugi::xml_document doc;
     if (!loadPart(doc, bytes, "table"))
@@ -267,6 +268,9 @@ std::optional<Table> readTable(const QByteArray &bytes, int sheet)
     t.row1 = block->first.row;
     t.column1 = block->first.column;
     t.row2 = block->last.row;
+    t.readRow1 = t.row1;
+    t.readRow2 = t.row2;
+    t.part = part;
     t.column2 = block->last.column;
     t.headerRows = root.attribute("headerRowCount").as_int(1);
     t.totalsRows = root.attribute("totalsRowCount").as_int(0);
@@ -304,7 +308,7 @@ std::vector<Table> readTables(const ZipArchive &zip, const std::vector<SheetEntr
             const auto bytes = zip.read(index);
             if (!bytes)
                 continue;
-            if (auto table = readTable(bytes.value(), int(i)))
+            if (auto table = readTable(bytes.value(), int(i), zip.name(index)))
                 tables.push_back(std::move(*table));
         }
     }

@@ -10,6 +10,7 @@
 #include "spreadsheet/xlsx/ZipWriter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <atomic>
 #include <cstring>
@@ -162,6 +163,22 @@ pugi::xml_node insertInOrder(pugi::xml_node root, const std::string &name,
 void writeDefinedNames(pugi::xml_node root, const std::string &prefix, const Workbook &book)
 {
     pugi::xml_node names = child(root, "definedNames");
+    // a worksheet's own name whose cells moved (its filter's range) keeps its element
+    for (const DefinedName &n : book.definedNames()) {
+        if (!n.moved || n.localSheetId < 0 || !names)
+            continue;
+        for (pugi::xml_node d = names.first_child(); d; d = d.next_sibling()) {
+            if (d.type() == pugi::node_element &&
+                std::strcmp(localName(d.name()), "definedName") == 0 &&
+                d.attribute("localSheetId").as_int(-1) == n.localSheetId &&
+                n.name.compare(QString::fromUtf8(d.attribute("name").value()),
+                               Qt::CaseInsensitive) == 0) {
+                while (d.first_child())
+                    d.remove_child(d.first_child());
+                d.text().set(n.formula.toUtf8().constData());
+            }
+        }
+    }
     for (const DefinedName &n : book.definedNames()) {
         if (!n.defined || !n.sheet)
             continue;
@@ -184,6 +201,47 @@ void writeDefinedNames(pugi::xml_node root, const std::string &prefix, const Wor
             element.remove_child(element.first_child());
         element.text().set(sheetReference(n.sheet->Name(), n.cells).toUtf8().constData());
     }
+}
+
+// A block of cells as a part writes it, "A1:G8".
+std::string blockText(int row1, int column1, int row2, int column2)
+{
+    return (cellAddress({row1, column1}) + u':' + cellAddress({row2, column2})).toStdString();
+}
+
+// The ref of an element of a table's sort (the sort's block, its conditions' columns) on the
+// table's data rows, its columns kept.
+void sortOnRows(pugi::xml_node node, int row1, int row2)
+{
+    for (pugi::xml_node n = node; n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (const auto block = parseRangeAddress(QString::fromUtf8(n.attribute("ref").value())))
+            setAttribute(n, "ref",
+                         blockText(row1, block->first.column, row2, block->last.column).c_str());
+        sortOnRows(n.first_child(), row1, row2);
+    }
+}
+
+// A table part for a table that took other rows: its block, its filter's (the header and the
+// data rows) and its sort's (the data rows). A part that does not parse is written back as it
+// came.
+QByteArray movedTable(const QByteArray &bytes, const Table &t)
+{
+    pugi::xml_document doc;
+    if (!load(doc, bytes))
+        return bytes;
+    pugi::xml_node root = doc.document_element();
+    setAttribute(root, "ref", blockText(t.row1, t.column1, t.row2, t.column2).c_str());
+    const int dataRow1 = t.row1 + t.headerRows;
+    if (pugi::xml_node filter = child(root, "autoFilter")) {
+        setAttribute(filter, "ref", blockText(t.row1, t.column1, t.dataRow2(), t.column2).c_str());
+        if (pugi::xml_node sort = child(filter, "sortState"))
+            sortOnRows(sort, dataRow1, t.dataRow2());
+    }
+    if (pugi::xml_node sort = child(root, "sortState"))
+        sortOnRows(sort, dataRow1, t.dataRow2());
+    return serialize(doc);
 }
 
 class PartNames
@@ -226,6 +284,7 @@ struct Save
     const Package::Part *relationships = nullptr; // the workbook's, null when it has none
     QString relationshipsName{};
     const Package::Part *calcChain = nullptr;
+    QHash<QString, const Table *> movedTables{}; // by part name: tables on other rows than read
 
     const std::vector<Package::Sheet> &records() const { return package.sheets(); }
     // Whether the content types and relationships change: the calculation chain goes, the
@@ -288,6 +347,10 @@ Result<Save> planSave(const Workbook &book, const Package &package)
     save.relationshipsName =
         save.relationships ? save.relationships->name : Relationships::partOf(workbookPart->name);
     save.calcChain = package.findPart(Package::Role::CalcChain);
+    for (const Table &t : book.tables()) {
+        if (!t.part.isEmpty() && (t.row1 != t.readRow1 || t.row2 != t.readRow2))
+            save.movedTables.insert(t.part, &t);
+    }
     return save;
 }
 
@@ -511,7 +574,10 @@ Status addReadParts(ZipWriter &zip, const Save &save, const SharedStringTable &s
         Status s;
         switch (part.role) {
         case Package::Role::Verbatim:
-            s = zip.add(part.name, part.bytes);
+            if (const Table *moved = save.movedTables.value(part.name))
+                s = zip.add(part.name, movedTable(part.bytes, *moved));
+            else
+                s = zip.add(part.name, part.bytes);
             break;
         case Package::Role::ContentTypes:
             s = zip.add(part.name, parts.contentTypes);

@@ -35,6 +35,8 @@ private slots:
     void removedMovementRowLeavesTheBalance();
     void summaryFollowsPosting_data();
     void summaryFollowsPosting();
+    void postingsGrowTheMovementsTable_data();
+    void postingsGrowTheMovementsTable();
 };
 
 void Form2FormulaTest::postingUpdatesFormulas_data()
@@ -270,6 +272,68 @@ void Form2FormulaTest::summaryFollowsPosting()
                          {QStringLiteral(MAKHZAN_RECALC_DATA "/recalc_peer_check.py"), path,
                           QStringLiteral("--password"), password,
                           QStringLiteral("--expect-missing"), missing.join(u',')},
+                         slow);
+    const QByteArray report = (peer.out + peer.errors).toUtf8();
+    if (peer.exitCode == 77)
+        QSKIP(report.constData());
+    QVERIFY2(peer.exitCode == 0, report.constData());
+}
+
+void Form2FormulaTest::postingsGrowTheMovementsTable_data()
+{
+    QTest::addColumn<QString>("fixture");      // tests/data/tables
+    QTest::addColumn<QStringList>("expected"); // table_peer_check.py's options for the saved file
+    const QStringList sums = {QStringLiteral("--sum"), QStringLiteral("B1=205"),
+                              QStringLiteral("--sum"), QStringLiteral("B2=30")};
+    QTest::newRow("table") << "movements-table.xlsx"
+                           << QStringList{QStringLiteral("--table"), QStringLiteral("Moves"),
+                                          QStringLiteral("--ref"), QStringLiteral("A1:F8")} +
+                                  sums;
+    QTest::newRow("table with totals")
+        << "movements-table-totals.xlsx"
+        << QStringList{QStringLiteral("--table"), QStringLiteral("Moves"), QStringLiteral("--ref"),
+                       QStringLiteral("A1:F9")} +
+               sums;
+    QTest::newRow("filter") << "movements-filter.xlsx"
+                            << QStringList{QStringLiteral("--sheet-filter"),
+                                           QStringLiteral("A1:F8")} +
+                                   sums;
+}
+
+// Two postings through the main window under movements kept in a table (with or without a totals
+// row) or under a filter, then an encrypted save: openpyxl reads the grown table and filter, and
+// LibreOffice sums the table's columns with the two new movements in.
+void Form2FormulaTest::postingsGrowTheMovementsTable()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, expected);
+    QFile file(QStringLiteral(MAKHZAN_TABLES_DATA "/") + fixture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    auto book = spreadsheet::Workbook::fromPackage(file.readAll());
+    QVERIFY(book.ok());
+    FormSession s(std::move(book).value());
+    Form2 &f = s.form();
+    for (const QString &incoming : {QStringLiteral("10"), QStringLiteral("20")}) {
+        f.Combo1->setFocus();
+        QTest::keyClick(f.Combo1, Qt::Key_A, Qt::ControlModifier);
+        UserInput::type(f.Combo1, QStringLiteral("35"));
+        UserInput::type(f.Text4, QStringLiteral("2026-02-01"));
+        UserInput::type(f.Text7, incoming);
+        UserInput::press(f.Command3);
+    }
+    QCOMPARE(s.boxes.told, QStringList(2, QStringLiteral("تمت العملية بنجاح")));
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    const QString password = QStringLiteral("58402638514");
+    QVERIFY(s.book()->saveAs(saved, password).ok());
+    TestProcess::Options slow;
+    slow.timeoutMs = 300'000;
+    const TestProcess::Run peer =
+        TestProcess::run(QStringLiteral(MAKHZAN_PYTHON),
+                         QStringList{QStringLiteral(MAKHZAN_TABLES_DATA "/table_peer_check.py"),
+                                     saved, QStringLiteral("--password"), password} +
+                             expected,
                          slow);
     const QByteArray report = (peer.out + peer.errors).toUtf8();
     if (peer.exitCode == 77)

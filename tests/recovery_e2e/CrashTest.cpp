@@ -74,6 +74,8 @@ private slots:
     void killedAtRandomMomentsLosesNoShownMovement();
     void killedInsideAnActionBringsBackAllOrNone_data();
     void killedInsideAnActionBringsBackAllOrNone();
+    void killedInRowRemovalAndUndoRestoresTheLook_data();
+    void killedInRowRemovalAndUndoRestoresTheLook();
 };
 
 void CrashTest::killedInsideAnActionBringsBackAllOrNone_data()
@@ -266,6 +268,62 @@ void CrashTest::killedAtRandomMomentsLosesNoShownMovement()
           kKills, killedStarting, killedSaving, qsizetype(shown.size()), qsizetype(saved.size()),
           qsizetype(MovementLedger::wholeRows(saved).size()), restores,
           qsizetype(count("^zovil\\.dat\\.journal\\.")), qsizetype(count("^\\.zovil\\.dat\\.")));
+}
+
+void CrashTest::killedInRowRemovalAndUndoRestoresTheLook_data()
+{
+    QTest::addColumn<QString>("fixture"); // tests/data/tables
+    // the record the kill comes after, from the end: 0 is the undo's end
+    QTest::addColumn<int>("fromEnd");
+    QTest::addColumn<bool>("fromStart"); // count from the first record instead
+    for (const char *fixture : {"movements-table-totals.xlsx", "movements-filter.xlsx"}) {
+        QTest::addRow("%s, removal's rows", fixture) << fixture << 1 << true;
+        QTest::addRow("%s, removal's end", fixture) << fixture << 2 << true;
+        QTest::addRow("%s, undo's rows", fixture) << fixture << 3 << true;
+        QTest::addRow("%s, undo's second record", fixture) << fixture << 4 << true;
+        QTest::addRow("%s, undo's last cell", fixture) << fixture << 1 << false;
+        QTest::addRow("%s, undo's end", fixture) << fixture << 0 << false;
+    }
+}
+
+// Movement rows with dates, currency and a taller row (in a table with totals, or under a
+// filter) removed in the spreadsheet window and the removal undone, the program killed after a
+// chosen record of the journal: the next start restores what was shown after the last whole
+// action, styles, row formats and the table's rows included.
+void CrashTest::killedInRowRemovalAndUndoRestoresTheLook()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, fromEnd);
+    QFETCH(bool, fromStart);
+    const QString xlsx = QStringLiteral(MAKHZAN_TABLES_DATA "/") + fixture;
+    // A run without a kill tells the looks and the records.
+    QTemporaryDir reference;
+    QVERIFY(ShopFolder::createFrom(reference.path(), xlsx).ok());
+    DriverProcess whole(reference.path(), {QStringLiteral("--run"), QStringLiteral("1"),
+                                           QStringLiteral("--rows"), QStringLiteral("0")});
+    QVERIFY2(whole.finish(kTimeout) && whole.exitCode() == 0, qPrintable(whole.tail()));
+    const QStringList looks = {whole.lines(QStringLiteral("look")).value(0).value(0),
+                               whole.lines(QStringLiteral("removed")).value(0).value(0),
+                               whole.lines(QStringLiteral("undone")).value(0).value(0)};
+    QCOMPARE(looks[2], looks[0]);
+    QVERIFY(looks[1] != looks[0]);
+    const int records = whole.lines(QStringLiteral("records")).value(0).value(0).toInt();
+    QVERIFY(records > 6);
+
+    QTemporaryDir dir;
+    QVERIFY(ShopFolder::createFrom(dir.path(), xlsx).ok());
+    const int at = fromStart ? fromEnd : records - fromEnd;
+    DriverProcess killed(dir.path(), {QStringLiteral("--run"), QStringLiteral("1"),
+                                      QStringLiteral("--rows"), QString::number(at)});
+    QVERIFY2(!killed.finish(kTimeout), qPrintable(killed.tail()));
+    const QStringList killing = killed.lines(QStringLiteral("killing")).value(0);
+    QCOMPARE(killing.value(0).toInt(), at);
+    const int actionsDone = killing.value(1).toInt();
+
+    DriverProcess next(dir.path(), {QStringLiteral("--run"), QStringLiteral("2"),
+                                    QStringLiteral("--post"), QStringLiteral("0")});
+    QVERIFY2(next.finish(kTimeout) && next.exitCode() == 0, qPrintable(next.tail()));
+    QCOMPARE(next.lines(QStringLiteral("look")).value(0).value(0), looks[actionsDone]);
 }
 
 QTEST_GUILESS_MAIN(CrashTest)

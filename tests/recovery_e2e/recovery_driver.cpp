@@ -8,6 +8,9 @@
 //   --kill-in-posting C kills the process inside the last posting, once C of its cells are in
 //   the recovery journal; --kill-in-refresh C presses the summary button after the postings and
 //   kills the process once C of the refresh's cells are in the journal.
+//   --rows C removes movement rows 3 and 4 in the spreadsheet window's history after the
+//   postings and undoes it, telling the movements sheet's look after each; C > 0 kills the
+//   process once C records of the two are in the journal (ends of actions count).
 //   --kill-in-save S kills the process inside the workbook's first save, at its step S: written,
 //   flushed, renamed or journal-reset.
 #include "DriverProtocol.h"
@@ -19,6 +22,7 @@
 #include "forms/Form2.h"
 #include "spreadsheet/io/AtomicFile.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/ui/EditHistory.h"
 #include "workbook/StockActions.h"
 #include "workbook/StockSession.h"
 
@@ -60,7 +64,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the program's folder"));
     for (const char *name : {"run", "post", "save-every", "hold-after", "kill-in-posting",
-                             "kill-in-refresh", "kill-in-save"})
+                             "kill-in-refresh", "kill-in-save", "rows"})
         parser.addOption({QLatin1String(name), QString(), QStringLiteral("N")});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -72,13 +76,25 @@ int main(int argc, char *argv[])
     const int killInPosting = option(parser, "kill-in-posting", 0);
     const int killInRefresh = option(parser, "kill-in-refresh", 0);
     const QString killInSave = parser.value(QStringLiteral("kill-in-save"));
+    const int rowsKill = option(parser, "rows", -1);
 
     // The fault-injection point: the process dies right after the chosen cell of an action of
     // the armed kind reaches the journal, before the action's end does.
     quint32 armedKind = 0;
     int killAfterCells = 0, cellsSoFar = 0;
+    bool countRecords = false; // of the row removal and its undo
+    int killAtRecord = 0, recordsSoFar = 0, actionsSoFar = 0;
     const StockSession *session = nullptr; // once the shop is made
     spreadsheet::recovery::RecoveryJournal::setRecordHookForTests([&](bool actionEnd) {
+        if (countRecords) {
+            actionsSoFar += int(actionEnd);
+            if (++recordsSoFar == killAtRecord) {
+                say(QStringLiteral("killing"),
+                    {QString::number(recordsSoFar), QString::number(actionsSoFar)});
+                ::raise(SIGKILL);
+            }
+            return;
+        }
         const spreadsheet::Workbook *book = session ? session->book() : nullptr;
         if (killAfterCells == 0 || actionEnd || !book || !book->inAction() ||
             book->actionKind() != armedKind)
@@ -134,6 +150,7 @@ int main(int argc, char *argv[])
         shop.session().itemsSheet()->forEachValue(
             column, 2, spreadsheet::kMaxRows, [&](int, const spreadsheet::Value &) { ++figures; });
     say(QStringLiteral("figures"), {QString::number(figures)});
+    say(QStringLiteral("look"), {ShopFolder::look(*shop.session().book())});
     say(QStringLiteral("ready"));
 
     for (int i = 1; count < 0 || i <= count; ++i) {
@@ -155,6 +172,22 @@ int main(int argc, char *argv[])
             std::getline(std::cin, go);
         }
         QCoreApplication::processEvents();
+    }
+    if (rowsKill >= 0) {
+        spreadsheet::EditHistory history;
+        killAtRecord = rowsKill;
+        countRecords = true;
+        spreadsheet::Worksheet *moves = shop.session().movementsSheet();
+        history.moveRows(moves, false, 3, 2, QStringLiteral("rows"));
+        say(QStringLiteral("removed"), {ShopFolder::look(*shop.session().book())});
+        history.stack()->undo();
+        say(QStringLiteral("undone"), {ShopFolder::look(*shop.session().book())});
+        if (rowsKill > 0) {
+            say(QStringLiteral("killing"), {QString::number(recordsSoFar), QStringLiteral("2")});
+            ::raise(SIGKILL);
+        }
+        say(QStringLiteral("records"), {QString::number(recordsSoFar)});
+        countRecords = false;
     }
     if (killInRefresh > 0) {
         armedKind = StockActions::SummaryRefresh;

@@ -15,6 +15,7 @@
 #include "spreadsheet/ui/QuitController.h"
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
+#include "spreadsheet/ui/WorkProgress.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/StockActions.h"
 #include "workbook/StockError.h"
@@ -611,7 +612,7 @@ void Form2::Command5_Click()
 
 void Form2::Command6_Click()
 {
-    runGuarded([this] { SummaryRefresh::run(m_session); });
+    showSummary();
 }
 
 void Form2::Command7_Click()
@@ -621,7 +622,27 @@ void Form2::Command7_Click()
 
 void Form2::Command12_Click()
 {
-    runGuarded([this] { SummaryRefresh::run(m_session); });
+    showSummary();
+}
+
+void Form2::showSummary()
+{
+    runGuarded([this] {
+        // Years of movements take seconds to total and the window a moment to open: the dialog
+        // says so from the start and follows the refresh's writes.
+        const qint64 size = qint64(ItemsSheet()->lastRow()) + MovementsSheet()->lastRow();
+        {
+            spreadsheet::WorkProgress progress(QStringLiteral("جارٍ تحديث بيانات الأصناف…"), this, 0,
+                                               spreadsheet::WorkProgress::startFor(size));
+            progress.watch(stockBook());
+            SummaryRefresh::run(m_session);
+        }
+        // The window came up under the modal dialog, which kept it from taking the keyboard.
+        if (m_sheetWindow && m_sheetWindow->isVisible()) {
+            m_sheetWindow->raise();
+            m_sheetWindow->activateWindow();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,6 +209,8 @@ void SpreadsheetWindow::makeSheet(int position)
     m_models[at] = model;
     m_views[at] = view;
     m_pages[at]->layout()->addWidget(view);
+    // at once, not at the layout's next turn: the tab may be on the screen already
+    view->show();
 }
 
 void SpreadsheetWindow::refreshTabNames()

@@ -3,8 +3,8 @@
 // the last row. Aim: well under 10 s for the three together.
 //
 // The window's first paint on a shop's stock workbook (items, movements), with no row looks and
-// with every row's look as LibreOffice writes it: from Visible turning true to the grid painted.
-// Aim: under half a second at any size.
+// with every row's look as LibreOffice writes it: from Visible turning true to the grid painted,
+// and on to the movements' tab painted. Aim: under half a second at any size.
 #include "MillionRowLooks.h"
 #include "bench/SampleStock.h"
 #include "spreadsheet/book/Application.h"
@@ -92,6 +92,13 @@ void FirstPaint(benchmark::State &state)
             state.SkipWithError("never painted");
             return;
         }
+        if (state.range(3)) {
+            // the movements, shown from the first sheet
+            window->setCurrentSheet(2);
+            PaintWatch moved(window->view(2)->viewport());
+            for (int turn = 0; turn < 1000 && !moved.painted; ++turn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         state.PauseTiming();
         app.setVisible(false);
         window.reset();
@@ -103,12 +110,14 @@ void FirstPaint(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ReadOpenScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
-// items, movements, every row's look as LibreOffice writes it
+// items, movements, every row's look as LibreOffice writes it, the movements shown after
 BENCHMARK(FirstPaint)
-    ->Args({20000, 300000, 0})
-    ->Args({20000, 300000, 1})
-    ->Args({20000, 1000000, 0})
-    ->Args({20000, 1000000, 1})
+    ->Args({20000, 300000, 0, 0})
+    ->Args({20000, 300000, 1, 0})
+    ->Args({20000, 1000000, 0, 0})
+    ->Args({20000, 1000000, 1, 0})
+    ->Args({20000, 1000000, 0, 1})
+    ->Args({20000, 1000000, 1, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -630,7 +630,8 @@ void Form2::showSummary()
     runGuarded([this] {
         // Years of movements take seconds to total and the window a moment to open: the dialog
         // says so from the start and follows the refresh's writes.
-        const qint64 size = qint64(ItemsSheet()->lastRow()) + MovementsSheet()->lastRow();
+        const qint64 size = qint64(ItemsSheet()->lastRow()) * ItemsSheet()->lastColumn() +
+                            qint64(MovementsSheet()->lastRow()) * MovementsSheet()->lastColumn();
         {
             spreadsheet::WorkProgress progress(QStringLiteral("جارٍ تحديث بيانات الأصناف…"), this, 0,
                                                spreadsheet::WorkProgress::startFor(size));

@@ -153,7 +153,8 @@ bool ReportWindow::refresh()
     // the start. The work runs on this thread and reports nothing, so it shows at once or not.
     std::optional<spreadsheet::WorkProgress> progress;
     progress.emplace(QStringLiteral("جارٍ إعداد التقرير…"), isVisible() ? this : parentWidget(), 0,
-                     spreadsheet::WorkProgress::startFor(sheets.movements->lastRow()));
+                     spreadsheet::WorkProgress::startFor(qint64(sheets.movements->lastRow()) *
+                                                         sheets.movements->lastColumn()));
     const StockReports reports(*sheets.items, *sheets.movements, dateOrder());
     switch (m_kind) {
     case Kind::ItemCard: {

@@ -14,9 +14,9 @@ namespace {
 
 // Every row below the first moves, and the formulas that read them are rewritten: on a sheet of
 // years of movements that takes a while.
-qint64 rowsMoving(const Worksheet &sheet, int first)
+qint64 cellsMoving(const Worksheet &sheet, int first)
 {
-    return std::max<qint64>(0, qint64(sheet.lastRow()) - first);
+    return std::max<qint64>(0, qint64(sheet.lastRow()) - first) * sheet.lastColumn();
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void RowsCommand::redo()
 {
     Workbook *book = m_sheet->Parent();
     WorkProgress progress(text() + QStringLiteral("…"), QApplication::activeWindow(), 0,
-                          WorkProgress::startFor(rowsMoving(*m_sheet, m_first)));
+                          WorkProgress::startFor(cellsMoving(*m_sheet, m_first)));
     progress.watch(book);
     const UserAction action(book, SheetActions::RowsEdit);
     // What the rows hold is read again at every redo: a posting may have reached them since.
@@ -61,7 +61,7 @@ void RowsCommand::undo()
     Workbook *book = m_sheet->Parent();
     {
         WorkProgress progress(text() + QStringLiteral("…"), QApplication::activeWindow(), 0,
-                              WorkProgress::startFor(rowsMoving(*m_sheet, m_first)));
+                              WorkProgress::startFor(cellsMoving(*m_sheet, m_first)));
         progress.watch(book);
         const UserAction action(book, SheetActions::RowsEdit);
         const int delta = m_kind == Kind::Insert ? -m_count : m_count;

@@ -19,7 +19,7 @@ constexpr qint64 kPaintInterval = 50;
 // How long a dialog just shown is given to reach the screen before the step goes on: a step
 // that reports seldom must not leave it unpainted.
 constexpr int kFirstPaintWait = 300;
-// A step over this many cells or rows takes seconds.
+// A step through this many cells takes a second or more on a shop's computer.
 constexpr qint64 kLongStepSize = 200000;
 
 qint64 &longSize()

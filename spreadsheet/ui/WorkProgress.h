@@ -48,8 +48,8 @@ public:
     // Milliseconds on a steady clock; a test sets its own, an empty one restores the real one.
     using Clock = std::function<qint64()>;
     static void setClock(Clock clock);
-    // Steps that judge their size beforehand show the dialog at once from this size on (cells,
-    // rows); a test lowers it to see the dialog on a small workbook.
+    // Steps that judge their size beforehand (the cells they go through) show the dialog at once
+    // from this size on; a test lowers it to see the dialog on a small workbook.
     static qint64 longStepSize();
     static void setLongStepSize(qint64 size);
     static Start startFor(qint64 size)

@@ -16,6 +16,7 @@
 #include "spreadsheet/ui/SaveFlow.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "spreadsheet/ui/UnsavedMark.h"
+#include "spreadsheet/ui/WorkProgress.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/StockActions.h"
 #include "workbook/StockError.h"
@@ -619,7 +620,7 @@ void Form2::Command5_Click()
 
 void Form2::Command6_Click()
 {
-    runGuarded([this] { SummaryRefresh::run(m_session); });
+    showSummary();
 }
 
 void Form2::Command7_Click()
@@ -629,7 +630,28 @@ void Form2::Command7_Click()
 
 void Form2::Command12_Click()
 {
-    runGuarded([this] { SummaryRefresh::run(m_session); });
+    showSummary();
+}
+
+void Form2::showSummary()
+{
+    runGuarded([this] {
+        // Years of movements take seconds to total and the window a moment to open: the dialog
+        // says so from the start and follows the refresh's writes.
+        const qint64 size = qint64(ItemsSheet()->lastRow()) * ItemsSheet()->lastColumn() +
+                            qint64(MovementsSheet()->lastRow()) * MovementsSheet()->lastColumn();
+        {
+            spreadsheet::WorkProgress progress(QStringLiteral("جارٍ تحديث بيانات الأصناف…"), this, 0,
+                                               spreadsheet::WorkProgress::startFor(size));
+            progress.watch(stockBook());
+            SummaryRefresh::run(m_session);
+        }
+        // The window came up under the modal dialog, which kept it from taking the keyboard.
+        if (m_sheetWindow && m_sheetWindow->isVisible()) {
+            m_sheetWindow->raise();
+            m_sheetWindow->activateWindow();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,6 +146,8 @@ private:
     void runGuarded(const std::function<void()> &steps);
     // Saves the stock workbook; a refused or failed save has been told to the user.
     bool saveWorkbook();
+    // Refreshes the item totals and shows the spreadsheet window, with progress on the way.
+    void showSummary();
     // Asks the spreadsheet component to quit, which asks about unsaved changes. True when the
     // user did not cancel and the program is ending.
     bool quitProgram();

@@ -5,6 +5,7 @@
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/ui/Messages.h"
+#include "spreadsheet/ui/WorkProgress.h"
 #include "workbook/Settings.h"
 #include "workbook/StockError.h"
 #include "workbook/StockReports.h"
@@ -29,6 +30,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <optional>
 
 namespace {
 
@@ -147,6 +149,12 @@ bool ReportWindow::refresh()
         spreadsheet::Messages::tell(this, QMessageBox::Warning, e.error().message());
         return false;
     }
+    // Years of movements take seconds to go through and to lay out: the dialog says so from
+    // the start. The work runs on this thread and reports nothing, so it shows at once or not.
+    std::optional<spreadsheet::WorkProgress> progress;
+    progress.emplace(QStringLiteral("جارٍ إعداد التقرير…"), isVisible() ? this : parentWidget(), 0,
+                     spreadsheet::WorkProgress::startFor(qint64(sheets.movements->lastRow()) *
+                                                         sheets.movements->lastColumn()));
     const StockReports reports(*sheets.items, *sheets.movements, dateOrder());
     switch (m_kind) {
     case Kind::ItemCard: {
@@ -160,6 +168,7 @@ bool ReportWindow::refresh()
             setWindowTitle(m_table.title);
             fillGrid();
             fillChart();
+            progress.reset();
             if (!code.isEmpty())
                 // A refusal's message is its text alone: the code it names is said after it.
                 spreadsheet::Messages::tell(this, QMessageBox::Warning,

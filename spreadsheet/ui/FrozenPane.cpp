@@ -13,8 +13,6 @@ namespace spreadsheet {
 FrozenPane::FrozenPane(QTableView *main, Qt::Edges edges)
     : QTableView(main), m_main(main), m_edges(edges)
 {
-    setModel(main->model());
-    setSelectionModel(main->selectionModel());
     new RowHeaderSelection(this);
     // A delegate of its own: a delegate's signals go to every view it serves.
     setItemDelegate(new CellDelegate(this));
@@ -37,6 +35,10 @@ FrozenPane::FrozenPane(QTableView *main, Qt::Edges edges)
         mine->setDefaultSectionSize(theirs->defaultSectionSize());
         mine->setSectionResizeMode(theirs->sectionResizeMode(0));
     }
+    // After the headers' sizes and modes: set on a header with sections, each goes through
+    // every row of the sheet.
+    setModel(main->model());
+    setSelectionModel(main->selectionModel());
 }
 
 bool FrozenPane::editFor(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -3,8 +3,23 @@
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/ui/SheetActions.h"
+#include "spreadsheet/ui/WorkProgress.h"
+
+#include <QApplication>
+#include <algorithm>
 
 namespace spreadsheet {
+
+namespace {
+
+// Every row below the first moves, and the formulas that read them are rewritten: on a sheet of
+// years of movements that takes a while.
+qint64 cellsMoving(const Worksheet &sheet, int first)
+{
+    return std::max<qint64>(0, qint64(sheet.lastRow()) - first) * sheet.lastColumn();
+}
+
+} // namespace
 
 RowsCommand::RowsCommand(Worksheet *sheet, Kind kind, int first, int count, const QString &text,
                          Shown shown)
@@ -16,6 +31,9 @@ RowsCommand::RowsCommand(Worksheet *sheet, Kind kind, int first, int count, cons
 void RowsCommand::redo()
 {
     Workbook *book = m_sheet->Parent();
+    WorkProgress progress(text() + QStringLiteral("…"), QApplication::activeWindow(), 0,
+                          WorkProgress::startFor(cellsMoving(*m_sheet, m_first)));
+    progress.watch(book);
     const UserAction action(book, SheetActions::RowsEdit);
     // What the rows hold is read again at every redo: a posting may have reached them since.
     if (m_kind == Kind::Remove) {
@@ -42,6 +60,9 @@ void RowsCommand::undo()
         return;
     Workbook *book = m_sheet->Parent();
     {
+        WorkProgress progress(text() + QStringLiteral("…"), QApplication::activeWindow(), 0,
+                              WorkProgress::startFor(cellsMoving(*m_sheet, m_first)));
+        progress.watch(book);
         const UserAction action(book, SheetActions::RowsEdit);
         const int delta = m_kind == Kind::Insert ? -m_count : m_count;
         (void)book->moveRows(*m_sheet, m_first, delta);

@@ -21,13 +21,38 @@ namespace {
 // A sheet the program made itself has no widths of its own; its columns are this wide.
 constexpr int kPlainColumnWidth = 90;
 
+// A header that is painting finds where each section it resizes or hides lies, which costs the
+// whole header every time; with its updates off it only notes the size.
+class QuietHeaders
+{
+public:
+    QuietHeaders(const std::vector<QTableView *> &views, Qt::Orientation orientation)
+    {
+        for (QTableView *view : views) {
+            QHeaderView *header =
+                orientation == Qt::Vertical ? view->verticalHeader() : view->horizontalHeader();
+            if (header->updatesEnabled()) {
+                header->setUpdatesEnabled(false);
+                m_headers.push_back(header);
+            }
+        }
+    }
+    ~QuietHeaders()
+    {
+        for (QHeaderView *header : m_headers)
+            header->setUpdatesEnabled(true);
+    }
+    QuietHeaders(const QuietHeaders &) = delete;
+    QuietHeaders &operator=(const QuietHeaders &) = delete;
+
+private:
+    std::vector<QHeaderView *> m_headers;
+};
+
 } // namespace
 
 SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
-    setModel(model);
-    setItemDelegate(new CellDelegate(this));
-    new RowHeaderSelection(this);
     const Worksheet *sheet = model->sheet();
     const SheetLook &look = sheet->look();
     setLayoutDirection(sheet->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -57,6 +82,11 @@ SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m
     else if (look.fromFile())
         columnWidth = SheetLook::baseColumnPixels(look.baseColumnWidth(), m_digitWidth);
     columns->setDefaultSectionSize(columnWidth);
+    // The headers' sizes and modes are set before they have sections: set afterwards, each
+    // would go through every row of the sheet.
+    setModel(model);
+    setItemDelegate(new CellDelegate(this));
+    new RowHeaderSelection(this);
 
     m_frozenRows = std::min(look.frozenRows(), model->rowCount() - 1);
     m_frozenColumns = std::min(look.frozenColumns(), model->columnCount() - 1);
@@ -134,6 +164,7 @@ std::vector<QTableView *> SheetView::views() const
 void SheetView::applyColumns(int first, int last)
 {
     const std::vector<QTableView *> all = views();
+    const QuietHeaders quiet(all, Qt::Horizontal);
     const int standard = horizontalHeader()->defaultSectionSize();
     for (const SheetLook::Columns &c : m_model->sheet()->look().columns()) {
         const int from = std::max(first, c.first - 1), to = std::min(last, c.last - 1);
@@ -157,6 +188,7 @@ void SheetView::applyColumns(int first, int last)
 void SheetView::applyRows(int first, int last)
 {
     const std::vector<QTableView *> all = views();
+    const QuietHeaders quiet(all, Qt::Vertical);
     const int standard = verticalHeader()->defaultSectionSize();
     const std::vector<SheetLook::Row> &rows = m_model->sheet()->look().rows();
     auto it = std::lower_bound(rows.begin(), rows.end(), first + 1,

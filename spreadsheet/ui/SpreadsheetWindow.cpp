@@ -80,6 +80,7 @@ SpreadsheetWindow::SpreadsheetWindow(Application *app, QWidget *parent)
     menuStyle->applyTo(edit);
     m_editor->setCommitEdit([this] { commitEdit(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        // a sheet's grid is made when it is first shown
         m_editor->setView(view(currentSheet()));
         updateStatus();
     });
@@ -159,6 +160,8 @@ void SpreadsheetWindow::setWorkbook(Workbook *book)
     m_views.clear();
     qDeleteAll(m_models);
     m_models.clear();
+    qDeleteAll(m_pages);
+    m_pages.clear();
 
     const bool same = book == m_book;
     if (!same)
@@ -178,6 +181,22 @@ void SpreadsheetWindow::setWorkbook(Workbook *book)
 
 void SpreadsheetWindow::addSheetTab(int position)
 {
+    // Only the tab: the grid waits until the sheet is first shown (makeSheet), so that opening
+    // the window costs one sheet's grid, whatever the others hold.
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages.push_back(page);
+    m_models.push_back(nullptr);
+    m_views.push_back(nullptr);
+    m_tabs->addTab(page, m_book->Worksheets(position)->Name());
+}
+
+void SpreadsheetWindow::makeSheet(int position)
+{
+    const size_t at = size_t(position - 1);
+    if (m_views[at])
+        return;
     Worksheet *sheet = m_book->Worksheets(position);
     auto *model = new SheetModel(sheet, this);
     auto *view = new SheetView(model);
@@ -196,15 +215,17 @@ void SpreadsheetWindow::addSheetTab(int position)
         Qt::QueuedConnection);
 
     m_editor->watch(model);
-    m_models.push_back(model);
-    m_views.push_back(view);
-    m_tabs->addTab(view, sheet->Name());
+    m_models[at] = model;
+    m_views[at] = view;
+    m_pages[at]->layout()->addWidget(view);
+    // at once, not at the layout's next turn: the tab may be on the screen already
+    view->show();
 }
 
 void SpreadsheetWindow::refreshTabNames()
 {
     for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->setTabText(i, m_models[i]->sheet()->Name());
+        m_tabs->setTabText(i, m_book->Worksheets(i + 1)->Name());
 }
 
 void SpreadsheetWindow::setLastWindow(bool last)
@@ -221,12 +242,16 @@ int SpreadsheetWindow::sheetCount() const
 
 QTableView *SpreadsheetWindow::view(int position) const
 {
-    return position >= 1 && position <= sheetCount() ? m_views[position - 1] : nullptr;
+    if (position < 1 || position > sheetCount())
+        return nullptr;
+    // Asked for, a sheet's grid is made: whoever asks is about to show or edit it.
+    const_cast<SpreadsheetWindow *>(this)->makeSheet(position);
+    return m_views[size_t(position - 1)];
 }
 
 SheetModel *SpreadsheetWindow::model(int position) const
 {
-    return position >= 1 && position <= sheetCount() ? m_models[position - 1] : nullptr;
+    return view(position) ? m_models[size_t(position - 1)] : nullptr;
 }
 
 int SpreadsheetWindow::currentSheet() const

@@ -85,6 +85,7 @@ protected:
 private:
     void follow(bool visible);
     void addSheetTab(int position);
+    void makeSheet(int position);
     void refreshTabNames();
     void commitEdit();
     void clearSelection(QTableView *view);
@@ -103,6 +104,8 @@ private:
     FormulaBar *m_formulaBar;
     FindBar *m_findBar;
     GridEditor *m_editor;
+    // One a sheet, in tab order; a grid and its model null until the sheet is first shown.
+    std::vector<QWidget *> m_pages;
     std::vector<QTableView *> m_views;
     std::vector<SheetModel *> m_models;
     QLabel *m_status;

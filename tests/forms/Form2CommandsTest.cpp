@@ -6,16 +6,19 @@
 #include "forms/DropDownCombo.h"
 #include "forms/Form2.h"
 #include "forms/MessageBox.h"
+#include "forms/ReportWindow.h"
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "spreadsheet/recovery/RecoveryJournal.h"
 #include "spreadsheet/ui/SheetModel.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
+#include "spreadsheet/ui/WorkProgress.h"
 #include "workbook/Settings.h"
 #include "workbook/StockError.h"
 #include "workbook/StockSession.h"
 
+#include "tests/support/ProgressWatch.h"
 #include "tests/support/SavePrompts.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowOnFile.h"
@@ -28,7 +31,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,6 +49,7 @@
 using spreadsheet::ErrorCode;
 using spreadsheet::SpreadsheetWindow;
 using spreadsheet::Value;
+using spreadsheet::WorkProgress;
 
 namespace {
 
@@ -205,6 +211,8 @@ private slots:
     void refresh_data();
     void refresh();
     void refreshFailureLeavesTheProgramRunning();
+    void longStepsShowProgress_data();
+    void longStepsShowProgress();
     void windowFollowsVisible_data();
     void windowFollowsVisible();
     void headerEdit_data();
@@ -503,6 +511,64 @@ void Form2CommandsTest::refresh()
     }
     QVERIFY(s.app()->Visible());
     QVERIFY(window.isVisible());
+}
+
+void Form2CommandsTest::longStepsShowProgress_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<qint64>("longFrom"); // the size known beforehand to take long; 0: as built
+    QTest::addColumn<int>("tick");        // milliseconds the test's clock moves at each reading
+    QTest::addColumn<QString>("label");
+
+    const QString refresh = QStringLiteral("جارٍ تحديث بيانات الأصناف…");
+    // The clock is the test's: whatever the machine's load, a quick step stays quick.
+    QTest::newRow("refresh of a small workbook") << "Command6" << qint64(0) << 0 << QString();
+    QTest::newRow("refresh of a large workbook: at once")
+        << "Command6" << qint64(1) << 0 << refresh;
+    QTest::newRow("refresh that runs long: at its writes")
+        << "Command12" << qint64(0) << WorkProgress::kDelay / 2 << refresh;
+    QTest::newRow("stock report of a large workbook: at once")
+        << "stock report" << qint64(1) << 0 << QStringLiteral("جارٍ إعداد التقرير…");
+    QTest::newRow("stock report of a small workbook")
+        << "stock report" << qint64(0) << 0 << QString();
+}
+
+void Form2CommandsTest::longStepsShowProgress()
+{
+    QFETCH(QString, step);
+    QFETCH(qint64, longFrom);
+    QFETCH(int, tick);
+    QFETCH(QString, label);
+
+    FormSession s(kItems, kMovements);
+    SpreadsheetWindow window(s.app());
+    // Done: the spreadsheet window is up, or the report's window is.
+    const auto state = [&] {
+        bool done = s.app()->Visible();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            done = done || (qobject_cast<ReportWindow *>(w) && w->isVisible());
+        return done ? QStringLiteral("done") : QStringLiteral("working");
+    };
+    qint64 clock = 0;
+    WorkProgress::setClock([&] { return clock += tick; });
+    WorkProgress::setLongStepSize(longFrom);
+    const auto restore = qScopeGuard([] {
+        WorkProgress::setClock({});
+        WorkProgress::setLongStepSize(0);
+    });
+    ProgressWatch watch(state);
+    if (step == u"stock report")
+        QVERIFY(ReportWindow::open(s.book(), ReportWindow::Kind::Stock, &s.form()));
+    else
+        UserInput::press(s.form().findChild<QPushButton *>(step));
+
+    QVERIFY(s.boxes.told.isEmpty());
+    QCOMPARE(state(), QStringLiteral("done"));
+    QCOMPARE(watch.labels, label.isEmpty() ? QStringList() : QStringList{label});
+    // Up while the work went on, and gone with it.
+    QCOMPARE(watch.states, label.isEmpty() ? QStringList() : QStringList{"working"});
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w));
 }
 
 void Form2CommandsTest::refreshFailureLeavesTheProgramRunning()

@@ -276,11 +276,15 @@ void SaveFlowTest::progressDialog_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("tick"); // milliseconds the test's clock moves at each reading
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<qint64>("longFrom"); // cells known beforehand to take long; 0: as built
 
     // The clock is the test's: whatever the machine's load, a quick save stays quick.
-    QTest::newRow("quick save") << 10 << 0 << false;
+    QTest::newRow("quick save") << 10 << 0 << false << qint64(0);
     // Past the delay at the first report: the dialog follows the whole save.
-    QTest::newRow("save that runs long") << 30000 << SaveProgressDialog::kDelay << true;
+    QTest::newRow("save that runs long")
+        << 30000 << SaveProgressDialog::kDelay << true << qint64(0);
+    // Known to be long from its size: up before the save starts.
+    QTest::newRow("large workbook") << 10 << 0 << true << qint64(1);
 }
 
 void SaveFlowTest::progressDialog()
@@ -288,6 +292,7 @@ void SaveFlowTest::progressDialog()
     QFETCH(int, rows);
     QFETCH(int, tick);
     QFETCH(bool, shown);
+    QFETCH(qint64, longFrom);
 
     // Takes the dialog as it comes up and follows its bar from then on.
     struct Watcher : QObject
@@ -329,10 +334,12 @@ void SaveFlowTest::progressDialog()
     }
     qint64 clock = 0;
     SaveProgressDialog::setClock([&] { return clock += tick; });
+    WorkProgress::setLongStepSize(longFrom);
     qApp->installEventFilter(&watcher);
     const bool saved = s.window->save();
     qApp->removeEventFilter(&watcher);
     SaveProgressDialog::setClock({});
+    WorkProgress::setLongStepSize(0);
 
     QVERIFY(saved);
     QCOMPARE(watcher.shown, shown ? 1 : 0);
@@ -346,7 +353,8 @@ void SaveFlowTest::progressDialog()
     QVERIFY(watcher.rightToLeft);
     QVERIFY(watcher.applicationModal);
     QCOMPARE(watcher.buttons, 0);
-    // The bar rose step by step through the save to its end.
+    // Up before the save had ended; the bar rose step by step through the save to its end.
+    QVERIFY(watcher.values.first() < watcher.maximum);
     QVERIFY2(std::is_sorted(watcher.values.begin(), watcher.values.end()),
              qPrintable(QDebug::toString(watcher.values)));
     QCOMPARE(watcher.values.last(), watcher.maximum);

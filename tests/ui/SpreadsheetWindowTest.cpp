@@ -1,16 +1,23 @@
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgressWatch.h"
 
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/book/Workbook.h"
 #include "spreadsheet/model/CellAddress.h"
 #include "spreadsheet/model/Worksheet.h"
+#include "spreadsheet/ui/EditHistory.h"
+#include "spreadsheet/ui/GridEditor.h"
 #include "spreadsheet/ui/SheetModel.h"
+#include "spreadsheet/ui/SheetView.h"
 #include "spreadsheet/ui/SpreadsheetWindow.h"
+#include "spreadsheet/ui/WorkProgress.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -80,6 +87,9 @@ private slots:
     void showsValues_data();
     void showsValues();
     void tabsAndHeaders();
+    void gridMadeWhenShown();
+    void rowMoveShowsProgress_data();
+    void rowMoveShowsProgress();
     void gridFollowsSheet_data();
     void gridFollowsSheet();
     void editStoresTypedInput_data();
@@ -157,6 +167,67 @@ void SpreadsheetWindowTest::tabsAndHeaders()
     QCOMPARE(m->headerData(25, Qt::Horizontal).toString(), "Z");
     QCOMPARE(m->headerData(0, Qt::Vertical).toString(), "1");
     QCOMPARE(m->headerData(999, Qt::Vertical).toString(), "1000");
+}
+
+void SpreadsheetWindowTest::gridMadeWhenShown()
+{
+    Setup s;
+    s.open();
+    // Opening costs the shown sheet's grid only; another's is made when it is shown.
+    QCOMPARE(s.window->findChildren<SheetView *>().size(), 1);
+    s.window->setCurrentSheet(3);
+    QCOMPARE(s.window->findChildren<SheetView *>().size(), 2);
+    QVERIFY(s.window->view(3)->isVisible());
+}
+
+void SpreadsheetWindowTest::rowMoveShowsProgress_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("during"); // row 3 while the dialog came up
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("insert") << true << false << "إدراج صفوف…"
+                            << "r3"
+                            << "r2";
+    QTest::newRow("remove") << false << false << "حذف صفوف…"
+                            << "r3"
+                            << "r4";
+    QTest::newRow("undo of a removal") << false << true << "حذف صفوف…"
+                                       << "r4"
+                                       << "r3";
+}
+
+void SpreadsheetWindowTest::rowMoveShowsProgress()
+{
+    QFETCH(bool, insert);
+    QFETCH(bool, undo);
+    QFETCH(QString, label);
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+
+    Setup s;
+    for (int row = 1; row <= 5; ++row)
+        s.sheet(1)->setValue(row, 1, Value::text(QStringLiteral("r%1").arg(row)));
+    s.open();
+    EditHistory *history = s.window->editor()->history();
+    // Any sheet is long enough to take a while here.
+    WorkProgress::setLongStepSize(1);
+    const auto restore = qScopeGuard([] { WorkProgress::setLongStepSize(0); });
+    if (undo)
+        QVERIFY(history->moveRows(s.sheet(1), insert, 2, 1, label.chopped(1)));
+    ProgressWatch watch([&] { return s.sheet(1)->value(3, 1).asText(); });
+    if (undo)
+        history->stack()->undo();
+    else
+        QVERIFY(history->moveRows(s.sheet(1), insert, 2, 1, label.chopped(1)));
+
+    QCOMPARE(watch.labels, QStringList{label});
+    QCOMPARE(watch.states, QStringList{during});
+    QCOMPARE(s.sheet(1)->value(3, 1).asText(), after);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w));
 }
 
 void SpreadsheetWindowTest::gridFollowsSheet_data()

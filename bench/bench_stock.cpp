@@ -3,6 +3,8 @@
 #include "bench/SampleStock.h"
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/formula/Calculation.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/StockReports.h"
@@ -10,6 +12,8 @@
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -132,6 +136,32 @@ void summaryRefresh(benchmark::State &state)
         SummaryRefresh::run(bound.session);
 }
 
+// The refresh as the program makes it: the recovery journal records every cell, and the
+// spreadsheet window shows the items sheet and paints what changed.
+void summaryRefreshInProgram(benchmark::State &state)
+{
+    Bound bound(int(state.range(1)), false, int(state.range(0)));
+    spreadsheet::Workbook *book = bound.session.itemsSheet()->Parent();
+    const QTemporaryDir folder;
+    const QString password = QStringLiteral("58402638514");
+    if (!book->saveAs(folder.filePath(QStringLiteral("zovil.dat")), password)) {
+        state.SkipWithError("not saved");
+        return;
+    }
+    auto journal = spreadsheet::recovery::RecoveryJournal::attach(*book, password);
+    if (!journal) {
+        state.SkipWithError("no journal");
+        return;
+    }
+    spreadsheet::SpreadsheetWindow window(&bound.app);
+    bound.app.setVisible(true);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        SummaryRefresh::run(bound.session);
+        QCoreApplication::processEvents();
+    }
+}
+
 void totalsRebuild(benchmark::State &state)
 {
     Bound bound(int(state.range(0)));
@@ -164,5 +194,21 @@ BENCHMARK(summaryRefresh)
     ->Args({100000, 300000, 10})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(summaryRefreshInProgram)
+    ->ArgNames({"items", "movements"})
+    ->Args({400, 20000})
+    ->Args({20000, 300000})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(totalsRebuild)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

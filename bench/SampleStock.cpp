@@ -5,6 +5,8 @@
 #include "workbook/StockLayout.h"
 
 #include <random>
+#include <utility>
+#include <vector>
 
 using spreadsheet::Value;
 
@@ -80,4 +82,21 @@ void SampleStock::addBalanceFormulas(spreadsheet::Workbook &book, int movements,
                                QByteArray::number(last) + "\" si=\"0\">" + text + "</f>");
     for (int row = first + 1; row <= last; ++row)
         moveSheet->loadFormula(row, kMoveBalance, "<f t=\"shared\" si=\"0\"/>");
+}
+
+void SampleStock::addTextCodes(spreadsheet::Workbook &book, int every)
+{
+    using namespace StockLayout;
+    spreadsheet::Worksheet *moveSheet = book.Worksheets(2);
+    const spreadsheet::ColumnStore *codes = moveSheet->column(kMoveCode);
+    if (!codes || every < 1)
+        return;
+    std::vector<std::pair<int, double>> numbers;
+    codes->forEachValue(kFirstRow, kLastRow, [&](int row, const spreadsheet::CellSlot &slot) {
+        if (slot.kind == spreadsheet::CellSlot::Number && row % every == 0)
+            numbers.emplace_back(row, slot.number);
+    });
+    for (const auto &[row, number] : numbers)
+        moveSheet->loadCell(row, kMoveCode, Value::text(QString::number(number)),
+                            moveSheet->style(row, kMoveCode));
 }

@@ -16,4 +16,7 @@ void addItemSums(spreadsheet::Workbook &book, int items);
 // stores a filled column: a running balance =F2+D3-E3 down the rows (each row reads the one above),
 // or, `independent`, =D3-E3 (no row reads another). The cached values are left as they are.
 void addBalanceFormulas(spreadsheet::Workbook &book, int movements, bool independent);
+// Every `every`th movement holds its number code as a text ("1001"), as a cell formatted as text
+// or a script that read a CSV file leaves it: such a code matches cells of both kinds.
+void addTextCodes(spreadsheet::Workbook &book, int every);
 } // namespace SampleStock

@@ -1,8 +1,10 @@
 // The program's own work on a big stock workbook: one selection (current balance and name), one
-// posting, and the summary refresh for 400 items.
+// posting, and the summary refresh for 400 to 100,000 items.
 #include "bench/SampleStock.h"
 #include "spreadsheet/book/Application.h"
 #include "spreadsheet/formula/Calculation.h"
+#include "spreadsheet/recovery/RecoveryJournal.h"
+#include "spreadsheet/ui/SpreadsheetWindow.h"
 #include "workbook/CodeTotals.h"
 #include "workbook/ItemFigures.h"
 #include "workbook/StockReports.h"
@@ -10,17 +12,21 @@
 #include "workbook/StockTables.h"
 #include "workbook/SummaryRefresh.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct Bound
 {
-    explicit Bound(int movements, bool itemSums = false)
+    explicit Bound(int movements, bool itemSums = false, int items = 400, int textCodesEvery = 0)
     {
-        auto book = SampleStock::create(400, movements);
+        auto book = SampleStock::create(items, movements);
         if (itemSums)
-            SampleStock::addItemSums(*book, 400);
+            SampleStock::addItemSums(*book, items);
+        if (textCodesEvery > 0)
+            SampleStock::addTextCodes(*book, textCodesEvery);
         app.Workbooks().add(std::move(book));
         session.bindSheets();
         // The first figure builds the running totals once; that is part of opening, not typing.
@@ -121,11 +127,39 @@ void stockReport(benchmark::State &state)
         benchmark::DoNotOptimize(reports.stock(QDate(2026, 12, 31)));
 }
 
+// Items, movements, and every how many movements a number code is held as a text (0: none):
+// a code held both ways is summed in row order over the rows of both kinds.
 void summaryRefresh(benchmark::State &state)
 {
-    Bound bound(int(state.range(0)));
+    Bound bound(int(state.range(1)), false, int(state.range(0)), int(state.range(2)));
     for (auto _ : state)
         SummaryRefresh::run(bound.session);
+}
+
+// The refresh as the program makes it: the recovery journal records every cell, and the
+// spreadsheet window shows the items sheet and paints what changed.
+void summaryRefreshInProgram(benchmark::State &state)
+{
+    Bound bound(int(state.range(1)), false, int(state.range(0)));
+    spreadsheet::Workbook *book = bound.session.itemsSheet()->Parent();
+    const QTemporaryDir folder;
+    const QString password = QStringLiteral("58402638514");
+    if (!book->saveAs(folder.filePath(QStringLiteral("zovil.dat")), password)) {
+        state.SkipWithError("not saved");
+        return;
+    }
+    auto journal = spreadsheet::recovery::RecoveryJournal::attach(*book, password);
+    if (!journal) {
+        state.SkipWithError("no journal");
+        return;
+    }
+    spreadsheet::SpreadsheetWindow window(&bound.app);
+    bound.app.setVisible(true);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        SummaryRefresh::run(bound.session);
+        QCoreApplication::processEvents();
+    }
 }
 
 void totalsRebuild(benchmark::State &state)
@@ -150,6 +184,31 @@ BENCHMARK(fullCalculation)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMilliseco
 BENCHMARK(rowRemoval)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(itemCard)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(stockReport)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(summaryRefresh)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(summaryRefresh)
+    ->ArgNames({"items", "movements", "textEvery"})
+    ->Args({400, 20000, 0})
+    ->Args({400, 1000000, 0})
+    ->Args({400, 300000, 10})
+    ->Args({20000, 300000, 0})
+    ->Args({20000, 300000, 10})
+    ->Args({100000, 300000, 10})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(summaryRefreshInProgram)
+    ->ArgNames({"items", "movements"})
+    ->Args({400, 20000})
+    ->Args({20000, 300000})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(totalsRebuild)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,6 @@
 
 #include "spreadsheet/base/Error.h"
 #include "spreadsheet/book/Workbook.h"
-#include "spreadsheet/model/EqualityMatcher.h"
 #include "spreadsheet/model/Worksheet.h"
 #include "workbook/StockLayout.h"
 
@@ -30,11 +29,18 @@ void CodeTotals::workbookClosing(spreadsheet::Workbook &book)
     m_valid = false;
 }
 
-void CodeTotals::add(Totals &t, int row, bool incoming, bool outgoing) const
+CodeTotals::Quantities CodeTotals::quantities(int row, bool incoming, bool outgoing) const
 {
-    auto take = [&](int column, double &sum) {
+    const auto at = [&](int column) -> const CellSlot * {
         const spreadsheet::ColumnStore *store = m_sheet->column(column);
-        const CellSlot *slot = store ? store->find(row) : nullptr;
+        return store ? store->find(row) : nullptr;
+    };
+    return {incoming ? at(kMoveIncoming) : nullptr, outgoing ? at(kMoveOutgoing) : nullptr};
+}
+
+void CodeTotals::add(Totals &t, const Quantities &q)
+{
+    const auto take = [&](const CellSlot *slot, double &sum) {
         if (!slot)
             return;
         if (slot->kind == CellSlot::Number) {
@@ -45,10 +51,8 @@ void CodeTotals::add(Totals &t, int row, bool incoming, bool outgoing) const
             ++t.cells;
         }
     };
-    if (incoming)
-        take(kMoveIncoming, t.incoming);
-    if (outgoing)
-        take(kMoveOutgoing, t.outgoing);
+    take(q.incoming, t.incoming);
+    take(q.outgoing, t.outgoing);
 }
 
 int CodeTotals::numberSlot(double n)
@@ -72,17 +76,31 @@ int CodeTotals::textSlot(const QString &folded)
 void CodeTotals::addRow(int row, bool incoming, bool outgoing)
 {
     const Value code = m_sheet->value(row, kMoveCode);
+    const Quantities q = quantities(row, incoming, outgoing);
     switch (code.kind()) {
-    case Value::Kind::Number:
-        add(m_numbers[size_t(numberSlot(code.asNumber()))].numbers, row, incoming, outgoing);
+    case Value::Kind::Number: {
+        const int number = numberSlot(code.asNumber());
+        Entry &entry = m_numbers[size_t(number)];
+        add(entry.numbers, q);
+        add(entry.either, q);
+        listRow(row, number, -1);
         break;
-    case Value::Kind::Text:
-        add(m_texts[size_t(textSlot(code.asText().toCaseFolded()))], row, incoming, outgoing);
-        if (const auto n = spreadsheet::parsePlainNumber(code.asText()))
-            add(m_numbers[size_t(numberSlot(*n))].textsAsNumber, row, incoming, outgoing);
+    }
+    case Value::Kind::Text: {
+        const int text = textSlot(code.asText().toCaseFolded());
+        add(m_texts[size_t(text)], q);
+        int number = -1;
+        if (const auto n = spreadsheet::parsePlainNumber(code.asText())) {
+            number = numberSlot(*n);
+            Entry &entry = m_numbers[size_t(number)];
+            add(entry.textsAsNumber, q);
+            add(entry.either, q);
+        }
+        listRow(row, -1, text);
         break;
+    }
     case Value::Kind::Boolean:
-        add(code.asBoolean() ? m_true : m_false, row, incoming, outgoing);
+        add(code.asBoolean() ? m_true : m_false, q);
         break;
     case Value::Kind::Empty:
     case Value::Kind::Error:
@@ -90,16 +108,75 @@ void CodeTotals::addRow(int row, bool incoming, bool outgoing)
     }
 }
 
+void CodeTotals::listRow(int row, int number, int text)
+{
+    if (!m_rowsListed)
+        return;
+    m_numberRows.resize(m_numbers.size());
+    m_textRows.resize(m_texts.size());
+    // A row's two quantities come one at a time: the row is listed once.
+    const auto append = [row](std::vector<int> &rows) {
+        if (rows.empty() || rows.back() != row)
+            rows.push_back(row);
+    };
+    if (number >= 0)
+        append(m_numberRows[size_t(number)]);
+    if (text >= 0)
+        append(m_textRows[size_t(text)]);
+}
+
+void CodeTotals::listRows()
+{
+    m_numberRows.assign(m_numbers.size(), {});
+    m_textRows.assign(m_texts.size(), {});
+    m_rowsListed = true;
+    const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
+    if (!codes)
+        return;
+    // A code without a bucket has no quantity counted yet: its row waits for listRow.
+    QHash<quint32, int> textBuckets;
+    codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {
+        if (slot.kind == CellSlot::Number) {
+            if (const auto it = m_numberIndex.find(slot.number); it != m_numberIndex.end())
+                m_numberRows[size_t(it->second)].push_back(row);
+            return;
+        }
+        if (slot.kind != CellSlot::Text)
+            return;
+        auto it = textBuckets.constFind(slot.string);
+        if (it == textBuckets.cend())
+            it = textBuckets.insert(
+                slot.string,
+                m_textIndex.value(m_book->strings().at(slot.string).toCaseFolded(), -1));
+        if (it.value() >= 0)
+            m_textRows[size_t(it.value())].push_back(row);
+    });
+}
+
+CodeTotals::Totals CodeTotals::inRowOrder(const std::vector<int> &a,
+                                          const std::vector<int> &b) const
+{
+    Totals t;
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        const bool fromA = j == b.size() || (i < a.size() && a[i] < b[j]);
+        add(t, quantities(fromA ? a[i++] : b[j++], true, true));
+    }
+    return t;
+}
+
 void CodeTotals::rebuild()
 {
     m_numbers.clear();
     m_numberIndex.clear();
-    m_scanned.clear();
     m_texts.clear();
     m_textIndex.clear();
     m_true = m_false = {};
     m_lastRow = 0;
     m_appendRow = 0;
+    m_rowsListed = false;
+    m_numberRows = {};
+    m_textRows = {};
     const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
     if (codes) {
         // Text codes repeat: fold and parse each distinct string once. Indices, not references:
@@ -113,9 +190,13 @@ void CodeTotals::rebuild()
         codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {
             m_lastRow = row;
             switch (slot.kind) {
-            case CellSlot::Number:
-                add(m_numbers[size_t(numberSlot(slot.number))].numbers, row, true, true);
+            case CellSlot::Number: {
+                const Quantities q = quantities(row, true, true);
+                Entry &entry = m_numbers[size_t(numberSlot(slot.number))];
+                add(entry.numbers, q);
+                add(entry.either, q);
                 break;
+            }
             case CellSlot::Text: {
                 auto it = textTargets.constFind(slot.string);
                 if (it == textTargets.cend()) {
@@ -124,13 +205,17 @@ void CodeTotals::rebuild()
                     it = textTargets.insert(
                         slot.string, {textSlot(text.toCaseFolded()), n ? numberSlot(*n) : -1});
                 }
-                add(m_texts[size_t(it->text)], row, true, true);
-                if (it->number >= 0)
-                    add(m_numbers[size_t(it->number)].textsAsNumber, row, true, true);
+                const Quantities q = quantities(row, true, true);
+                add(m_texts[size_t(it->text)], q);
+                if (it->number >= 0) {
+                    Entry &entry = m_numbers[size_t(it->number)];
+                    add(entry.textsAsNumber, q);
+                    add(entry.either, q);
+                }
                 break;
             }
             case CellSlot::Boolean:
-                add(slot.number != 0 ? m_true : m_false, row, true, true);
+                add(slot.number != 0 ? m_true : m_false, quantities(row, true, true));
                 break;
             default:
                 break;
@@ -141,22 +226,6 @@ void CodeTotals::rebuild()
     m_valid = true;
 }
 
-CodeTotals::Totals CodeTotals::scan(const Value &code) const
-{
-    Totals result;
-    const spreadsheet::ColumnStore *codes = m_sheet->column(kMoveCode);
-    if (!codes)
-        return result;
-    const spreadsheet::EqualityMatcher matcher(code, m_book->strings());
-    if (matcher.matchesNothing())
-        return result;
-    codes->forEachValue(kFirstRow, kLastRow, [&](int row, const CellSlot &slot) {
-        if (matcher.matches(slot))
-            add(result, row, true, true);
-    });
-    return result;
-}
-
 CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
 {
     if (!m_sheet)
@@ -165,20 +234,26 @@ CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
         rebuild();
     // The buckets that hold the matching rows; one of them is summed in row order already.
     const Totals *parts[2] = {nullptr, nullptr};
+    int number = -1, text = -1;
     switch (code.kind()) {
     case Value::Kind::Number:
         if (const auto it = m_numberIndex.find(code.asNumber()); it != m_numberIndex.end()) {
-            parts[0] = &m_numbers[size_t(it->second)].numbers;
-            parts[1] = &m_numbers[size_t(it->second)].textsAsNumber;
+            number = it->second;
+            parts[0] = &m_numbers[size_t(number)].numbers;
+            parts[1] = &m_numbers[size_t(number)].textsAsNumber;
         }
         break;
     case Value::Kind::Text: {
         if (const auto it = m_textIndex.constFind(code.asText().toCaseFolded());
-            it != m_textIndex.cend())
-            parts[0] = &m_texts[size_t(it.value())];
+            it != m_textIndex.cend()) {
+            text = it.value();
+            parts[0] = &m_texts[size_t(text)];
+        }
         if (const auto n = spreadsheet::parsePlainNumber(code.asText())) {
-            if (const auto it = m_numberIndex.find(*n); it != m_numberIndex.end())
-                parts[1] = &m_numbers[size_t(it->second)].numbers;
+            if (const auto it = m_numberIndex.find(*n); it != m_numberIndex.end()) {
+                number = it->second;
+                parts[1] = &m_numbers[size_t(number)].numbers;
+            }
         }
         break;
     }
@@ -192,14 +267,13 @@ CodeTotals::Totals CodeTotals::totalsFor(const Value &code)
     const bool first = parts[0] && parts[0]->cells > 0;
     const bool second = parts[1] && parts[1]->cells > 0;
     // Rows of two buckets interleave: only a sum in row order gives the conditional sum's bits.
-    // The scan is kept until the column or a quantity changes.
     if (first && second) {
-        const QString key = code.isNumber()
-                                ? QStringLiteral("n") + QString::number(code.asNumber(), 'g', 17)
-                                : QStringLiteral("t") + code.asText();
-        if (const auto it = m_scanned.constFind(key); it != m_scanned.cend())
-            return it.value();
-        return *m_scanned.insert(key, scan(code));
+        if (code.isNumber())
+            return m_numbers[size_t(number)].either;
+        // Rare: the items sheet holds the code as a text, the movements both ways.
+        if (!m_rowsListed)
+            listRows();
+        return inRowOrder(m_textRows[size_t(text)], m_numberRows[size_t(number)]);
     }
     if (first)
         return *parts[0];
@@ -216,7 +290,6 @@ void CodeTotals::cellChanged(spreadsheet::Worksheet &sheet, int row, int column,
     const bool isQuantity = column == kMoveIncoming || column == kMoveOutgoing;
     if (column != kMoveCode && !isQuantity)
         return;
-    m_scanned.clear();
     // Appending below every counted row keeps the row order of the sums; anything else rebuilds.
     const bool appended = row > m_lastRow || (row == m_lastRow && m_appendRow == row);
     if (!appended) {

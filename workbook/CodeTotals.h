@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace spreadsheet {
+struct CellSlot;
 class Worksheet;
 class Workbook;
 } // namespace spreadsheet
@@ -16,8 +17,9 @@ class Workbook;
 // Total incoming and outgoing per item code over the whole movements table, kept up to date as
 // cells change, so that a selection does not scan a million rows. The figures equal the
 // conditional sums of the code column bit for bit: each bucket adds its rows in row order, a
-// code that matches rows of two buckets (35 and the text "035") is summed by a scan, and any
-// change that would not simply append (an edited or removed quantity, a re-coded row) rebuilds.
+// code that matches rows of two buckets (35 and the text "035") is summed over the rows of both
+// in row order, and any change that would not simply append (an edited or removed quantity, a
+// re-coded row) rebuilds.
 class CodeTotals : public spreadsheet::CellObserver
 {
 public:
@@ -52,7 +54,7 @@ public:
         Q_UNUSED(delta);
         if (&sheet == m_sheet) {
             m_valid = false;
-            m_scanned.clear();
+            m_rowsListed = false;
         }
     }
     void workbookClosing(spreadsheet::Workbook &book) override;
@@ -62,15 +64,26 @@ private:
     {
         Totals numbers;       // cells holding the number
         Totals textsAsNumber; // text cells that read as the number
+        Totals either;        // both, in row order: what the number itself matches
+    };
+    // The quantity cells of a movement row that count, null where none.
+    struct Quantities
+    {
+        const spreadsheet::CellSlot *incoming = nullptr;
+        const spreadsheet::CellSlot *outgoing = nullptr;
     };
     void rebuild();
     void addRow(int row, bool incoming, bool outgoing);
-    void add(Totals &t, int row, bool incoming, bool outgoing) const;
+    Quantities quantities(int row, bool incoming, bool outgoing) const;
+    static void add(Totals &t, const Quantities &q);
     // Buckets live in vectors and are reached by index: the look-up tables only map keys to
     // indices, so growing them never leaves a reference behind.
     int numberSlot(double n);
     int textSlot(const QString &folded);
-    Totals scan(const spreadsheet::Value &code) const;
+    // The rows of every bucket, in row order, for a text code whose rows lie in two buckets.
+    void listRows();
+    void listRow(int row, int number, int text);
+    Totals inRowOrder(const std::vector<int> &a, const std::vector<int> &b) const;
 
     spreadsheet::Worksheet *m_sheet;
     spreadsheet::Workbook *m_book;
@@ -80,7 +93,11 @@ private:
     std::vector<Entry> m_numbers;
     std::unordered_map<double, int> m_numberIndex;
     std::vector<Totals> m_texts;
-    QHash<QString, int> m_textIndex;  // by case-folded text
-    QHash<QString, Totals> m_scanned; // codes summed by a scan, until the next change
+    QHash<QString, int> m_textIndex; // by case-folded text
+    // Made at the first text code whose rows lie in two buckets (the text "1001" and the
+    // number 1001), then kept as rows append; dropped with a rebuild.
+    bool m_rowsListed = false;
+    std::vector<std::vector<int>> m_numberRows; // by m_numbers index: the number cells
+    std::vector<std::vector<int>> m_textRows;   // by m_texts index
     Totals m_true, m_false;
 };

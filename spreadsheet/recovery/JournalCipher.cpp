@@ -22,6 +22,19 @@ JournalCipher::~JournalCipher()
 {
     EVP_CIPHER_CTX_free(m_context);
     OPENSSL_cleanse(m_key, sizeof m_key);
+    OPENSSL_cleanse(m_nonces, sizeof m_nonces);
+}
+
+bool JournalCipher::takeNonce(unsigned char *nonce)
+{
+    if (m_noncesLeft == 0) {
+        if (RAND_bytes(m_nonces, sizeof m_nonces) != 1)
+            return false;
+        m_noncesLeft = kPooledNonces;
+    }
+    --m_noncesLeft;
+    std::memcpy(nonce, m_nonces + m_noncesLeft * NonceSize, NonceSize);
+    return true;
 }
 
 QByteArray JournalCipher::seal(QByteArrayView aad, QByteArrayView plain)
@@ -33,8 +46,12 @@ QByteArray JournalCipher::seal(QByteArrayView aad, QByteArrayView plain)
     unsigned char *body = nonce + NonceSize;
     unsigned char *tag = body + plain.size();
     int length = 0;
-    if (RAND_bytes(nonce, NonceSize) != 1 ||
-        EVP_EncryptInit_ex(m_context, EVP_aes_256_gcm(), nullptr, m_key, nonce) != 1 ||
+    if (!m_sealing) {
+        if (EVP_EncryptInit_ex(m_context, EVP_aes_256_gcm(), nullptr, m_key, nullptr) != 1)
+            return {};
+        m_sealing = true;
+    }
+    if (!takeNonce(nonce) || EVP_EncryptInit_ex(m_context, nullptr, nullptr, nullptr, nonce) != 1 ||
         EVP_EncryptUpdate(m_context, nullptr, &length,
                           reinterpret_cast<const unsigned char *>(aad.data()),
                           int(aad.size())) != 1 ||
@@ -42,8 +59,10 @@ QByteArray JournalCipher::seal(QByteArrayView aad, QByteArrayView plain)
                           reinterpret_cast<const unsigned char *>(plain.data()),
                           int(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(m_context, body + length, &length) != 1 ||
-        EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1)
+        EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1) {
+        m_sealing = false; // the key is set up afresh
         return {};
+    }
     return out;
 }
 
@@ -60,6 +79,7 @@ std::optional<QByteArray> JournalCipher::open(QByteArrayView aad, QByteArrayView
     QByteArray plain(bodySize, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
     int length = 0;
+    m_sealing = false;
     if (EVP_DecryptInit_ex(m_context, EVP_aes_256_gcm(), nullptr, m_key, nonce) != 1 ||
         EVP_DecryptUpdate(m_context, nullptr, &length,
                           reinterpret_cast<const unsigned char *>(aad.data()),

@@ -33,9 +33,18 @@ public:
     std::optional<QByteArray> open(QByteArrayView aad, QByteArrayView sealed);
 
 private:
+    bool takeNonce(unsigned char *nonce);
+
     evp_cipher_ctx_st *m_context = nullptr;
     unsigned char m_key[KeySize] = {};
     bool m_valid = false;
+    // The context holds the key set up for sealing: each block then sets only its nonce (a
+    // summary refresh seals tens of thousands).
+    bool m_sealing = false;
+    // Random nonces drawn many at a time.
+    static constexpr int kPooledNonces = 64;
+    unsigned char m_nonces[NonceSize * kPooledNonces] = {};
+    int m_noncesLeft = 0;
 };
 
 } // namespace spreadsheet::recovery

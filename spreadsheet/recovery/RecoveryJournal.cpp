@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace spreadsheet::recovery {
 
@@ -160,7 +161,7 @@ void RecoveryJournal::workbookClosing(Workbook &book)
     if (book.journal() == this)
         book.setJournal(nullptr);
     m_book = nullptr;
-    if (m_file.isOpen() && m_dirty)
+    if (m_file.isOpen() && writeHeld() && m_dirty)
         io::flushToDisk(m_file, io::Flush::Data);
 }
 
@@ -171,7 +172,7 @@ RecoveryJournal::~RecoveryJournal()
         if (m_book->journal() == this)
             m_book->setJournal(nullptr);
     }
-    if (m_file.isOpen() && m_dirty)
+    if (m_file.isOpen() && writeHeld() && m_dirty)
         io::flushToDisk(m_file, io::Flush::Data);
 }
 
@@ -208,6 +209,7 @@ Status RecoveryJournal::start(const QByteArray &fileHash)
     m_header = std::move(*parsed);
     m_next = 0;
     m_actionCells = 0;
+    m_held.clear();
     m_dirty = false;
     m_pending.clear();
     return continueFile(header.size());
@@ -322,6 +324,8 @@ Status RecoveryJournal::sync()
 {
     if (m_failure.code != ErrorCode::None)
         return m_failure;
+    if (!writeHeld())
+        return m_failure;
     if (m_dirty) {
         if (!io::flushToDisk(m_file, io::Flush::Data))
             return fail(m_file.errorString());
@@ -367,16 +371,31 @@ bool RecoveryJournal::append(const QByteArray &record, bool actionEnd)
         fail(QStringLiteral("record not sealed"));
         return false;
     }
+    m_held += record;
+    ++m_next;
+    // The first cell of an action goes out at once, so that the next start learns of an action
+    // a crash cut short; the others count only with its end and go out with it, in one write
+    // (a summary refresh has tens of thousands), or once enough are held.
+    constexpr qsizetype kHeldBytes = 64 * 1024;
+    if ((actionEnd || m_actionCells == 0 || m_held.size() >= kHeldBytes) && !writeHeld())
+        return false;
+    if (recordHook())
+        recordHook()(actionEnd);
+    return true;
+}
+
+bool RecoveryJournal::writeHeld()
+{
+    if (m_held.isEmpty())
+        return true;
+    const QByteArray held = std::exchange(m_held, QByteArray());
     const qint64 end = m_file.size();
-    if (m_file.write(record) != record.size()) {
+    if (m_file.write(held) != held.size()) {
         fail(m_file.errorString());
         m_file.resize(end); // a part written before the disk filled is no record
         return false;
     }
-    ++m_next;
     m_dirty = true;
-    if (recordHook())
-        recordHook()(actionEnd);
     return true;
 }
 

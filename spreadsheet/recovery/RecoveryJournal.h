@@ -39,12 +39,13 @@ struct JournalInspection
     QDateTime lastWritten;   // when the earlier run last wrote to the journal: its last change
 };
 
-// The recovery journal of an open workbook: every change made to a cell is appended at once, as
-// one AES-256-GCM record, to the file beside the workbook (path + ".journal"), so that a crash
-// loses nothing that was written; sync() puts it on the disk before the program reports success.
+// The recovery journal of an open workbook: every change made to a cell is appended, as one
+// AES-256-GCM record, to the file beside the workbook (path + ".journal"), so that a crash loses
+// nothing that was written; sync() puts it on the disk before the program reports success.
 // The changes of one user action (UserAction) count only once its end is in the file: a crash
-// inside a posting brings back none of its cells, never half a row. A change made outside any
-// action is an action of its own.
+// inside a posting brings back none of its cells, never half a row. So an action's first record
+// is written at once (a crash inside it is seen) and the others with its end. A change made
+// outside any action is an action of its own.
 // The key comes from the workbook password and a random salt; the file holds neither the
 // password nor a readable cell. A successful save empties the journal (reset()).
 //
@@ -111,8 +112,8 @@ public:
     void tableChanged(Workbook &book, int index) override;
     void actionEnded(Workbook &book, quint32 kind) override;
 
-    // Tests only: called after each record reaches the file (true for an action's end), so that
-    // a test can kill the process at a chosen point inside an action.
+    // Tests only: called after each record is appended (true for an action's end), so that a
+    // test can kill the process at a chosen point inside an action.
     using RecordHook = std::function<void(bool actionEnd)>;
     static void setRecordHookForTests(RecordHook hook);
     // A save empties the journal; a closing workbook ends it.
@@ -127,6 +128,7 @@ private:
     Status continueFile(qsizetype validEnd);
     Status moveAside();
     bool append(const QByteArray &record, bool actionEnd);
+    bool writeHeld();
     Error fail(const QString &what); // the first failure sticks until reset()
 
     Workbook *m_book;
@@ -137,6 +139,7 @@ private:
     quint64 m_next = 0; // index of the next record
     std::vector<JournalAction> m_pending;
     quint32 m_actionCells = 0; // cell records of the action not yet ended
+    QByteArray m_held;         // records of the action under way not yet written
     JournalInspection m_found;
     QString m_setAsidePath;
     Error m_failure;

@@ -392,15 +392,47 @@ void SheetModel::reach(int row, int column)
     }
 }
 
+namespace {
+// A posting or an edit is told cell by cell, as it happens.
+constexpr int kCellsToldOneByOne = 64;
+const QList<int> kChangedRoles = {Qt::DisplayRole, Qt::EditRole, Qt::TextAlignmentRole,
+                                  Qt::ForegroundRole, SheetModel::TextDirectionRole};
+} // namespace
+
 void SheetModel::cellChanged(Worksheet &sheet, int row, int column, const Value &, const Value &)
 {
     if (&sheet != m_sheet)
         return;
     reach(row, column);
+    const Workbook *book = m_sheet->Parent();
+    if (book && book->inAction() && ++m_actionChanges > kCellsToldOneByOne) {
+        if (m_heldTop == 0) {
+            m_heldTop = m_heldBottom = row;
+            m_heldLeft = m_heldRight = column;
+        } else {
+            m_heldTop = std::min(m_heldTop, row);
+            m_heldBottom = std::max(m_heldBottom, row);
+            m_heldLeft = std::min(m_heldLeft, column);
+            m_heldRight = std::max(m_heldRight, column);
+        }
+        return;
+    }
     const QModelIndex cell = index(row - 1, column - 1);
-    emit dataChanged(cell, cell,
-                     {Qt::DisplayRole, Qt::EditRole, Qt::TextAlignmentRole, Qt::ForegroundRole,
-                      TextDirectionRole});
+    emit dataChanged(cell, cell, kChangedRoles);
+}
+
+void SheetModel::actionEnded(Workbook &, quint32)
+{
+    m_actionChanges = 0;
+    if (m_heldTop == 0)
+        return;
+    // Rows removed since may have shortened the grid.
+    const QModelIndex topLeft =
+        index(std::min(m_heldTop, m_rows) - 1, std::min(m_heldLeft, m_columns) - 1);
+    const QModelIndex bottomRight =
+        index(std::min(m_heldBottom, m_rows) - 1, std::min(m_heldRight, m_columns) - 1);
+    m_heldTop = m_heldLeft = m_heldBottom = m_heldRight = 0;
+    emit dataChanged(topLeft, bottomRight, kChangedRoles);
 }
 
 } // namespace spreadsheet

@@ -66,6 +66,9 @@ private:
     void rowsMoved(Worksheet &sheet, int first, int delta) override;
     void resultChanged(Worksheet &sheet, int row, int column, const Value &before,
                        const Value &after) override;
+    // The cells a long action changed are told as one block as it ends: a summary refresh writes
+    // tens of thousands, and a signal each would cost the grid more than the writes.
+    void actionEnded(Workbook &book, quint32 kind) override;
     // A style's roles, made once: data() only looks them up.
     struct StyleRoles
     {
@@ -91,6 +94,8 @@ private:
     bool m_ownFont = false;
     int m_rows;
     int m_columns;
+    int m_actionChanges = 0; // cells of this sheet changed in the action under way
+    int m_heldTop = 0, m_heldLeft = 0, m_heldBottom = 0, m_heldRight = 0; // 1-based; 0: none
 };
 
 } // namespace spreadsheet

@@ -290,6 +290,30 @@ INSTANTIATE_TEST_SUITE_P(
                  [](QByteArray &b, qsizetype) { b[JournalFormat::HeaderSize + 30] ^= 1; }, 0}),
     [](const testing::TestParamInfo<TailCase> &tested) { return std::string(tested.param.name); });
 
+// An action of thousands of cells, as a summary refresh makes, is written in several parts
+// with its end: it comes back whole, in order, beside the small action after it.
+TEST_F(JournalTest, LargeActionComesBackWhole)
+{
+    constexpr int Cells = 3000;
+    crashAfter([&](Workbook &book) {
+        {
+            const spreadsheet::UserAction refresh(&book, 7);
+            for (int row = 2; row < 2 + Cells; ++row)
+                book.Worksheets(1)->setValue(row, 6, Value::number(row * 0.5));
+        }
+        const spreadsheet::UserAction posting(&book, 8);
+        book.Worksheets(2)->setValue(2, 2, Value::text(QStringLiteral("1001")));
+    });
+    auto book = openBook();
+    auto journal = attach(*book);
+    ASSERT_EQ(journal->pendingChanges(), 2);
+    EXPECT_EQ(journal->pendingActions()[0].cells.size(), size_t(Cells));
+    ASSERT_EQ(journal->restore().value(), 2);
+    for (int row = 2; row < 2 + Cells; ++row)
+        ASSERT_EQ(book->Worksheets(1)->value(row, 6), Value::number(row * 0.5)) << row;
+    EXPECT_EQ(book->Worksheets(2)->value(2, 2), Value::text(QStringLiteral("1001")));
+}
+
 // A journal of three user actions cut at every byte of the last one, as a crash may leave it:
 // the reader gives exactly the whole actions before the cut, and says when an action was begun
 // and left unfinished; the restore brings back those actions and nothing of the cut one.

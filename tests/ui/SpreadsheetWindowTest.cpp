@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionRange>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -24,7 +25,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace spreadsheet;
 
@@ -92,6 +95,7 @@ private slots:
     void rowMoveShowsProgress();
     void gridFollowsSheet_data();
     void gridFollowsSheet();
+    void longActionIsRepaintedWhole();
     void editStoresTypedInput_data();
     void editStoresTypedInput();
     void formulaEntry_data();
@@ -273,6 +277,37 @@ void SpreadsheetWindowTest::gridFollowsSheet()
     QCOMPARE(s.model()->columnCount(), columns);
     QCOMPARE(s.model()->index(row - 1, column - 1).data().toString(), "x");
     QCOMPARE(s.window->view(1)->verticalHeader()->count(), rows);
+}
+
+// A summary refresh writes thousands of cells in one action: by its end the grid has been told
+// of every one, whatever the cells of the action were told as.
+void SpreadsheetWindowTest::longActionIsRepaintedWhole()
+{
+    Setup s;
+    s.open();
+    QSignalSpy changed(s.model(), &QAbstractItemModel::dataChanged);
+    std::vector<std::pair<int, int>> written;
+    {
+        const UserAction refresh(s.book, 7);
+        for (int row = 2; row <= 400; ++row) {
+            for (int column : {4, 5, 6}) {
+                s.sheet(1)->setValue(row, column, Value::number(row));
+                written.emplace_back(row, column);
+            }
+        }
+        s.sheet(1)->setValue(1500, 2, Value::number(1));
+        written.emplace_back(1500, 2);
+    }
+    QCOMPARE(s.model()->rowCount(), 1600);
+    for (const auto &[row, column] : written) {
+        const QModelIndex cell = s.model()->index(row - 1, column - 1);
+        const bool told = std::any_of(changed.begin(), changed.end(), [&](const auto &args) {
+            return QItemSelectionRange(args[0].toModelIndex(), args[1].toModelIndex())
+                .contains(cell);
+        });
+        QVERIFY2(told, qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+        QCOMPARE(cell.data().toString(), QString::number(row == 1500 ? 1 : row));
+    }
 }
 
 void SpreadsheetWindowTest::editStoresTypedInput_data()

@@ -15,10 +15,18 @@ namespace {
 struct TypedCode
 {
     const char *typed;
-    int item; // 0: no item (the empty code)
+    int item;          // 0: no item (the empty code)
+    bool text = false; // kept as a text, as a cell formatted as text holds "1001"
 };
-constexpr TypedCode kCodes[] = {{"1001", 1},   {"1002", 2}, {"abc", 3}, {"ABC", 3},
-                                {"1001.0", 1}, {"", 0},     {"x1", 4},  {"007", 5}};
+constexpr TypedCode kCodes[] = {{"1001", 1},       {"1002", 2},     {"abc", 3}, {"ABC", 3},
+                                {"1001.0", 1},     {"", 0},         {"x1", 4},  {"007", 5},
+                                {"1001", 1, true}, {"007", 5, true}};
+
+Value codeValue(int code)
+{
+    const QString typed = QString::fromLatin1(kCodes[code].typed);
+    return kCodes[code].text ? Value::text(typed) : Value::fromTyped(typed);
+}
 
 struct TypedQuantity
 {
@@ -60,9 +68,11 @@ class Totals : public StockFixture
 protected:
     void writeMove(int row, int code, int in, int out)
     {
-        move(row, QString::fromLatin1(kCodes[code].typed),
-             QString::fromLatin1(kQuantities[in].typed),
-             QString::fromLatin1(kQuantities[out].typed));
+        spreadsheet::Worksheet *m = m_session.movementsSheet();
+        m->Cells(row, u"a").setValue(QStringLiteral("2026-01-01"));
+        m->Cells(row, u"b").setValue(codeValue(code));
+        m->Cells(row, u"d").setValue(QString::fromLatin1(kQuantities[in].typed));
+        m->Cells(row, u"e").setValue(QString::fromLatin1(kQuantities[out].typed));
         m_shadow[row] = {code, in, out};
     }
 
@@ -87,7 +97,8 @@ protected:
 };
 
 // Appends, edits in the middle, re-coded rows and cleared cells, checked after every step: the
-// running totals must give the sums in row order bit for bit.
+// running totals must give the sums in row order bit for bit, also for a code held both as a
+// number and as a text, whose rows appended since it was first summed must join it.
 TEST_F(Totals, FollowEveryKindOfChange)
 {
     std::mt19937 rng(20261213);
@@ -104,11 +115,12 @@ TEST_F(Totals, FollowEveryKindOfChange)
             ShadowRow &r = m_shadow[row];
             const int column = int(rng() % 3);
             const int index = int(rng() % (column == 0 ? codes : quantities));
-            const char *typed = column == 0 ? kCodes[index].typed : kQuantities[index].typed;
             const char16_t *letters[] = {u"b", u"d", u"e"};
             m_session.movementsSheet()
                 ->Cells(row, letters[column])
-                .setValue(QString::fromLatin1(typed));
+                .setValue(column == 0
+                              ? codeValue(index)
+                              : Value::fromTyped(QString::fromLatin1(kQuantities[index].typed)));
             (column == 0 ? r.code : column == 1 ? r.in : r.out) = index;
         }
         for (const Probe &p : kProbes) {

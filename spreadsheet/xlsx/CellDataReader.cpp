@@ -90,8 +90,8 @@ std::optional<double> isoDateSerial(std::string_view s)
 CellDataReader::CellDataReader(QString partName, StringPool &strings,
                                const std::vector<quint32> &sharedStrings, Package::Sheet &record,
                                CellStore &store)
-    : m_partName(std::move(partName)), m_strings(strings), m_sharedStrings(sharedStrings),
-      m_record(record), m_store(store)
+    : m_partName(std::move(partName)), m_strings(strings), m_texts(strings),
+      m_sharedStrings(sharedStrings), m_record(record), m_store(store)
 {
     m_value.reserve(64);
 }
@@ -440,7 +440,7 @@ bool CellDataReader::endCell()
     case CellType::Inline:
         if (m_hasInline) {
             slot.kind = CellSlot::Text;
-            slot.string = m_strings.intern(XmlText::decodeCellText(m_inline));
+            slot.string = m_texts.intern(m_inline);
         }
         break;
     case CellType::Date:

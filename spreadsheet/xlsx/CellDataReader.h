@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/base/Error.h"
+#include "spreadsheet/xlsx/CellTextCache.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/SaxParser.h"
 #include "spreadsheet/xlsx/XmlText.h"
@@ -67,6 +68,7 @@ private:
 
     QString m_partName;
     StringPool &m_strings;
+    CellTextCache m_texts; // inline strings
     const std::vector<quint32> &m_sharedStrings;
     Package::Sheet &m_record;
     CellStore &m_store;

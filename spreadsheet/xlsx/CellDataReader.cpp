@@ -277,8 +277,19 @@ bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &at
         m_lastKept = QByteArray(kept.constData(), kept.size());
     else
         m_lastKept = formats.back().attributes; // runs of equal rows share their bytes
-    formats.push_back({row, m_lastKept});
+    addRowFormat(row);
     return true;
+}
+
+// The row joins the run of the row before when it follows it with the same attributes.
+void CellDataReader::addRowFormat(int row)
+{
+    auto &formats = m_record.rowFormats;
+    if (!formats.empty() && formats.back().last() == row - 1 &&
+        formats.back().attributes.constData() == m_lastKept.constData())
+        ++formats.back().count;
+    else
+        formats.push_back({row, m_lastKept});
 }
 
 // A row whose attributes are those of the row before, its number aside: what that row kept,
@@ -296,7 +307,7 @@ bool CellDataReader::repeatRow(const Attributes &attributes)
     if (!enterRow(row))
         return false;
     if (!m_lastKept.isEmpty())
-        m_record.rowFormats.push_back({row, m_lastKept});
+        addRowFormat(row);
     return true;
 }
 

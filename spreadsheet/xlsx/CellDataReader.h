@@ -57,6 +57,7 @@ private:
 
     bool startRow(const Namespaces &namespaces, const Attributes &attributes);
     bool repeatRow(const Attributes &attributes);
+    void addRowFormat(int row);
     bool enterRow(int row);
     bool startCell(const Attributes &attributes);
     void startValue();

@@ -189,15 +189,23 @@ int SheetWriter::rowsDone() const
 void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, int row)
 {
     const auto &formats = m_record.rowFormats;
-    while (m_formatCursor < formats.size() && formats[m_formatCursor].row < row) {
+    while (m_formatCursor < formats.size() && formats[m_formatCursor].row + m_formatStep < row) {
         o.put('<');
         o.put(m_prefix);
         o.put("row r=\"");
-        o.putInt(formats[m_formatCursor].row);
+        o.putInt(formats[m_formatCursor].row + m_formatStep);
         o.put('"');
         o.put(formats[m_formatCursor].attributes);
         o.put("/>");
+        nextFormattedRow();
+    }
+}
+
+void SheetWriter::nextFormattedRow()
+{
+    if (++m_formatStep >= m_record.rowFormats[m_formatCursor].count) {
         ++m_formatCursor;
+        m_formatStep = 0;
     }
 }
 
@@ -227,8 +235,11 @@ void SheetWriter::writeBand(XmlOutput &o, int band)
                 o.put("row r=\"");
                 o.putInt(row);
                 o.put('"');
-                if (m_formatCursor < formats.size() && formats[m_formatCursor].row == row)
-                    o.put(formats[m_formatCursor++].attributes);
+                if (m_formatCursor < formats.size() &&
+                    formats[m_formatCursor].row + m_formatStep == row) {
+                    o.put(formats[m_formatCursor].attributes);
+                    nextFormattedRow();
+                }
                 o.put('>');
                 open = true;
             }

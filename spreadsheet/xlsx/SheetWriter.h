@@ -46,6 +46,7 @@ private:
     QByteArray dimension() const;
     void writeBand(XmlOutput &o, int band);
     void writeFormattedRowsBefore(XmlOutput &o, int row);
+    void nextFormattedRow();
     void writeCell(XmlOutput &o, int row, int column, const CellSlot &slot, bool explicitRef);
     // The rest of a cell with a formula (if any) and a value: `open` ends its start tag.
     void writeValue(XmlOutput &o, const char *open, const QByteArray &escaped);
@@ -60,7 +61,8 @@ private:
     int m_band = 0;
     std::vector<const ColumnStore *> m_columns; // index column - 1
     std::vector<int> m_active;
-    size_t m_formatCursor = 0;
+    size_t m_formatCursor = 0; // the run of row formats written next
+    int m_formatStep = 0;      // the row of that run written next
     QSet<int> m_deadGroups; // shared formula groups whose master lost its formula
     std::vector<QByteArray> m_letters;
     QByteArray m_formula; // of the cell being written

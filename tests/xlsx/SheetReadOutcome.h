@@ -75,8 +75,10 @@ inline Outcome read(const QByteArray &xml, qsizetype piece,
                 out.cells.emplace_back((quint64(r) << 16) | quint64(c), sheet->style(r, c), f, v);
         }
     }
-    for (const auto &f : record.rowFormats)
-        out.rowFormats.emplace_back(f.row, f.attributes);
+    for (const auto &f : record.rowFormats) {
+        for (int row = f.row; row <= f.last(); ++row)
+            out.rowFormats.emplace_back(row, f.attributes);
+    }
     out.head = record.head;
     out.tail = record.tail;
     return out;

@@ -40,8 +40,11 @@ inline Outcome read(const QByteArray &xml, qsizetype piece,
     using namespace spreadsheet;
     Workbook book;
     Worksheet *sheet = book.addWorksheet(QStringLiteral("A"));
-    const std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
-                                      book.strings().intern(QStringLiteral("second"))};
+    // two texts, and numbered ones for the parts of a real file
+    std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
+                                book.strings().intern(QStringLiteral("second"))};
+    for (int i = 2; i < 256; ++i)
+        shared.push_back(book.strings().intern(QString::number(i)));
     xlsx::Package::Sheet record;
     xlsx::SheetReader reader(QStringLiteral("sheet1.xml"), *sheet, book.strings(), shared, record,
                              budget);

@@ -63,7 +63,7 @@ private:
     std::vector<int> m_active;
     size_t m_formatCursor = 0; // the run of row formats written next
     int m_formatStep = 0;      // the row of that run written next
-    QSet<int> m_deadGroups; // shared formula groups whose master lost its formula
+    QSet<int> m_deadGroups;    // shared formula groups whose master lost its formula
     std::vector<QByteArray> m_letters;
     QByteArray m_formula; // of the cell being written
 };

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/CellDataReader.h"
 
+#include "spreadsheet/model/CellAddress.h"
 #include "spreadsheet/model/StringPool.h"
 #include "spreadsheet/xlsx/CellStore.h"
 #include "spreadsheet/xlsx/RowScanner.h"

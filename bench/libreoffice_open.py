@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Times LibreOffice opening password-protected workbooks: one headless soffice, started once,
 loads each file with its password; the time runs from the load call until the document is
-returned. Prints "FILE SECONDS" a line.
+returned. Prints "FILE SECONDS CPU_SECONDS" a line, the CPU time being soffice's own during
+the load (user and system), which a busy machine inflates less than the elapsed time.
 
 Usage: libreoffice_open.py FILE...   (password: MAKHZAN_PASSWORD, else the program's default)
 Run with /usr/bin/python3, whose uno module matches the installed LibreOffice."""
@@ -84,6 +85,21 @@ class Soffice:
             raise RuntimeError("LibreOffice could not open " + path)
         return doc
 
+    def cpu_seconds(self):
+        """User and system time of soffice's processes so far (they share its session)."""
+        ticks = 0
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[3]) == self.proc.pid:  # the session
+                ticks += int(fields[11]) + int(fields[12])
+        return ticks / os.sysconf("SC_CLK_TCK")
+
     def _stop(self):
         try:
             os.killpg(self.proc.pid, signal.SIGTERM)
@@ -116,11 +132,11 @@ def main(files):
     pw = password()
     with Soffice() as lo:
         for path in files:
-            start = time.monotonic()
+            start, cpu = time.monotonic(), lo.cpu_seconds()
             doc = lo.load(path, pw)
-            seconds = time.monotonic() - start
+            seconds, cpu = time.monotonic() - start, lo.cpu_seconds() - cpu
             doc.close(True)
-            print("%s %.1f" % (path, seconds), flush=True)
+            print("%s %.1f %.1f" % (path, seconds, cpu), flush=True)
     return 0
 
 

@@ -7,14 +7,22 @@ make-sample-workbook wrote (encrypted, shared strings, cell references mostly le
   inline       inline strings with every non-ASCII character as a numeric character
                reference, an escaped ampersand in a few names, a reference on every cell and
                a type on some numbers; encrypted with make-sample-workbook --encrypt.
+  realistic    the movements as shops type them, written by openpyxl: dates as texts in
+               several forms, codes of mixed kinds ("A-48", numbers typed as text, numbers),
+               names as inline strings, a few empty cells and stray columns.
+  realistic-libreoffice
+               the realistic form saved again by LibreOffice (shared strings, styles).
+  shop         the workbook as openpyxl writes a kept shop book: real dates in a date format,
+               every movement cell styled (fonts, borders, number formats).
 
-Usage: make_forms.py BIN_DIR OWN.dat [--forms=libreoffice,inline] [--verify]
-writes OWN-libreoffice.dat and OWN-inline.dat beside OWN.dat. Every form is opened with
-makhzan-tool check, which has to report the rows of the own form; --verify also compares
-makhzan-tool export of every worksheet with the own form's and counts the rows openpyxl
-reads (slow for big files). The password: MAKHZAN_PASSWORD, else the program's default.
+Usage: make_forms.py BIN_DIR OWN.dat [--forms=libreoffice,inline,...] [--verify]
+writes OWN-FORM.dat beside OWN.dat for each form. Every form is opened with makhzan-tool
+check, which has to report the rows of the own form; --verify also compares makhzan-tool
+export of every worksheet with the own form's (the forms that keep the cells' values) and
+counts the rows openpyxl reads (slow for big files). The password: MAKHZAN_PASSWORD, else the program's default.
 Run with /usr/bin/python3 (uno, msoffcrypto)."""
 
+import datetime
 import html
 import io
 import os
@@ -185,6 +193,125 @@ def write_inline(own_zip, plain_path):
                 inline_sheet(out, read_cells(xml, strings))
 
 
+# --- the realistic and shop forms: openpyxl's write-only writer ---------------------------
+
+DATE_RE = re.compile(r'^(\d{4})-(\d{2})-(\d{2})$')
+
+
+def typed_date(text, row):
+    """A date as people type it into a text cell, in one of several forms."""
+    m = DATE_RE.match(text)
+    if not m:
+        return text
+    y, mo, d = m.groups()
+    form = row % 5
+    if form == 0:
+        return text
+    if form == 1:
+        return "%d/%d/%s" % (int(d), int(mo), y)
+    if form == 2:
+        return "%s.%s.%s" % (d, mo, y)
+    if form == 3:
+        return "%s/%d/%d" % (y, int(mo), int(d))
+    return "%d-%s-%s" % (int(d), ("Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                  "Oct", "Nov", "Dec")[int(mo) - 1], y)
+
+
+def mixed_code(kind, value):
+    """Item codes as shops keep them: mostly numbers, some with a letter before a dash, some
+    numbers typed as text. The same code maps the same way on both sheets."""
+    if kind == "s":
+        return value
+    n = int(float(value))
+    if n % 7 == 3:
+        return "A-%d" % (n - 1000)
+    if n % 11 == 5:
+        return str(n)
+    return n
+
+
+def realistic_cells(sheet, row, cells, real_dates):
+    out = {}
+    for column, kind, value in cells:
+        if kind == "n":
+            value = float(value) if "." in value or "e" in value.lower() else int(value)
+        if sheet == 2 and column == 1 and kind == "s":
+            if real_dates:
+                m = DATE_RE.match(value)
+                value = datetime.datetime(*map(int, m.groups())) if m else value
+            else:
+                value = typed_date(value, row)
+        elif column == 2 and row >= 2:
+            value = mixed_code(kind, value if kind == "s" else str(value))
+        out[column] = value
+    if sheet == 2 and row >= 2 and not real_dates:
+        if row % 97 == 0:
+            out[8] = ""  # an empty text someone cleared
+        if row % 31 == 0:
+            out[9] = "نقل من المخزن %d" % (row % 4)  # a note in a stray column
+        if row % 53 == 0:
+            out[12] = row % 1000  # a figure far off to the side
+    return out
+
+
+def write_openpyxl(own_zip, plain_path, real_dates):
+    import openpyxl
+    from openpyxl.cell import WriteOnlyCell
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    from openpyxl.workbook.defined_name import DefinedName
+
+    src = zipfile.ZipFile(io.BytesIO(own_zip))
+    workbook = src.read("xl/workbook.xml").decode()
+    strings = shared_strings(src.read("xl/sharedStrings.xml").decode()) \
+        if "xl/sharedStrings.xml" in src.namelist() else []
+    rels = src.read("xl/_rels/workbook.xml.rels").decode()
+    targets = dict(re.findall(r'Id="([^"]+)"[^>]*Target="([^"]+)"', rels))
+    sheets = re.findall(r'<sheet name="([^"]*)" sheetId="\d+" r:id="([^"]+)"/>', workbook)
+    names = re.findall(r'<definedName name="([^"]*)">(.*?)</definedName>', workbook)
+
+    book = openpyxl.Workbook(write_only=True)
+    thin = Side(style="thin", color="FF999999")
+    border = Border(left=thin, right=thin, top=thin, bottom=thin)
+    date_font = Font(name="Arial", size=11)
+    name_font = Font(name="Arial", size=11, bold=False, color="FF1F3864")
+    fill = PatternFill("solid", fgColor="FFF2F2F2")
+    right = Alignment(horizontal="right")
+    formats = {1: "yyyy-mm-dd", 4: "#,##0", 5: "#,##0", 6: "#,##0.00"}
+    for i, (name, rid) in enumerate(sheets):
+        ws = book.create_sheet(html.unescape(name))
+        ws.sheet_view.rightToLeft = True
+        xml = src.read("xl/" + targets[rid].lstrip("/").removeprefix("xl/")).decode()
+        sheet = i + 1
+        next_row = 1
+        for row, cells in read_cells(xml, strings):
+            while next_row < row:  # openpyxl numbers rows by position
+                ws.append([])
+                next_row += 1
+            values = realistic_cells(sheet, row, cells, real_dates)
+            last = max(values) if values else 0
+            if real_dates and sheet == 2 and row >= 2:
+                last = max(last, 6)
+                line = []
+                for column in range(1, last + 1):
+                    c = WriteOnlyCell(ws, value=values.get(column))
+                    c.border = border
+                    c.font = name_font if column == 3 else date_font
+                    if column in formats:
+                        c.number_format = formats[column]
+                    if column == 3:
+                        c.alignment = right
+                    if row % 2 == 0:
+                        c.fill = fill
+                    line.append(c)
+                ws.append(line)
+            else:
+                ws.append([values.get(c) for c in range(1, last + 1)])
+            next_row += 1
+    for name, ref in names:
+        book.defined_names.append(DefinedName(name, attr_text=html.unescape(ref)))
+    book.save(plain_path)
+
+
 # --- the LibreOffice form ------------------------------------------------------------------
 
 def store_encrypted(doc, path, pw):
@@ -237,7 +364,8 @@ def main(argv):
         if a.startswith("--forms="):
             forms = a.split("=", 1)[1].split(",")
     verify = "--verify" in argv
-    if len(args) != 2 or set(forms) - {"libreoffice", "inline"}:
+    known = {"libreoffice", "inline", "realistic", "realistic-libreoffice", "shop"}
+    if len(args) != 2 or set(forms) - known:
         print(__doc__, file=sys.stderr)
         return 2
     bin_dir, own = args
@@ -268,6 +396,25 @@ def main(argv):
             write_inline(own_zip, inline)
             run([os.path.join(bin_dir, "make-sample-workbook"), "--encrypt", inline, out])
             made["inline"] = out
+        for form, real_dates in (("realistic", False), ("shop", True)):
+            if form in forms or (form == "realistic" and "realistic-libreoffice" in forms):
+                out = base + "-" + form + ".dat"
+                made_plain = os.path.join(tmp, form + ".xlsx")
+                write_openpyxl(own_zip, made_plain, real_dates)
+                if form in forms:
+                    run([os.path.join(bin_dir, "make-sample-workbook"), "--encrypt", made_plain,
+                         out])
+                    made[form] = out
+        if "realistic-libreoffice" in forms:
+            from libreoffice_open import Soffice, file_url, props
+            out = base + "-realistic-libreoffice.dat"
+            with Soffice() as lo:
+                doc = lo.desktop.loadComponentFromURL(
+                    file_url(os.path.join(tmp, "realistic.xlsx")), "_blank", 0,
+                    props(Hidden=True))
+                store_encrypted(doc, out, pw)
+                doc.close(True)
+            made["realistic-libreoffice"] = out
 
         expected = sheet_rows(tool, own)
         failed = False
@@ -281,7 +428,9 @@ def main(argv):
             own_csv = [run([tool, "export", own, "--sheet", str(s)])
                        for s in range(1, len(expected) + 1)]
             for form, path in made.items():
-                for s in range(1, len(expected) + 1):
+                # the realistic and shop forms change the values on purpose
+                sheets = range(1, len(expected) + 1) if form in ("libreoffice", "inline") else ()
+                for s in sheets:
                     same = run([tool, "export", path, "--sheet", str(s)]) == own_csv[s - 1]
                     failed |= not same
                     print("%s: export of sheet %d %s" % (

@@ -4,8 +4,10 @@
 # inside it with `check --measure` (running totals, selection, posting, refresh, save, memory)
 # and runs the benchmarks. The same workbooks with their balance column as one shared formula
 # (a running balance, and independent rows): open, memory and a posting below the formulas. Then the same workbooks as LibreOffice saves them and with inline
-# strings (bench/make_forms.py): open, memory and save for each form, and how long LibreOffice
-# takes to open each file where it is installed.
+# strings, and as shops type them (texts for dates, mixed codes, stray columns) written by openpyxl
+# and saved again by LibreOffice (bench/make_forms.py): open, memory and save for each form, and
+# how long LibreOffice takes to open each file where it is installed. Last, a kept shop book as
+# openpyxl writes it (20,000 items, 300,000 movements, real dates, every cell styled).
 # Prints small tables. Usage: bench/run_all.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -85,12 +87,17 @@ done
 # inline form only msoffcrypto.
 forms=()
 if "$python" -c 'import msoffcrypto' 2>/dev/null; then
+    forms=(inline)
+    haveOpenpyxl=
+    "$python" -c 'import openpyxl' 2>/dev/null && haveOpenpyxl=1
     if command -v soffice >/dev/null && "$python" -c 'import uno' 2>/dev/null; then
         forms=(libreoffice inline)
-    else
-        forms=(inline)
+        [ -n "$haveOpenpyxl" ] && forms+=(realistic realistic-libreoffice)
+    elif [ -n "$haveOpenpyxl" ]; then
+        forms+=(realistic)
     fi
 fi
+columns=(own libreoffice inline realistic realistic-libreoffice)
 if [ ${#forms[@]} -gt 0 ]; then
     list=$(IFS=,; echo "${forms[*]}")
     # Every form of a small workbook has to read back as the same cells before any is measured.
@@ -111,7 +118,8 @@ if [ ${#forms[@]} -gt 0 ]; then
         "$python" bench/libreoffice_open.py "${files[@]}" >"$work/lo"
     fi
     echo
-    printf '%-26s %10s %12s %12s %12s\n' "measure" "rows" "own" "libreoffice" "inline"
+    printf '%-26s %10s %12s %12s %12s %12s %12s\n' "measure" "rows" "own" "libreoffice" "inline" \
+        "realistic" "realistic-lo"
     for rows in 20000 1000000; do
         for m in size open mem save lo ratio; do
             [ -z "$lo" ] && [[ $m == lo || $m == ratio ]] && continue
@@ -124,7 +132,7 @@ if [ ${#forms[@]} -gt 0 ]; then
                 ratio) label="LibreOffice / ours" ;;
             esac
             row=()
-            for form in own libreoffice inline; do
+            for form in "${columns[@]}"; do
                 if [ $form = own ]; then tag=$rows; else tag=$rows-$form; fi
                 file="$work/$tag.dat"
                 if [ ! -e "$file" ]; then
@@ -141,9 +149,24 @@ if [ ${#forms[@]} -gt 0 ]; then
                         awk -v ours="$(median <"$work/open-$tag")" '{printf "%.1f", $1 / ours}')") ;;
                 esac
             done
-            printf '%-26s %10s %12s %12s %12s\n' "$label" "$(sed -E ':a;s/([0-9])([0-9]{3})($|,)/\1,\2\3/;ta' <<<"$rows")" "${row[@]}"
+            printf '%-26s %10s %12s %12s %12s %12s %12s\n' "$label" "$(sed -E ':a;s/([0-9])([0-9]{3})($|,)/\1,\2\3/;ta' <<<"$rows")" "${row[@]}"
         done
     done
+    echo
+fi
+
+# A kept shop book: 20,000 items with their names, 300,000 movements with real dates in a date
+# format and every cell styled, as openpyxl writes it.
+if [ -n "${haveOpenpyxl:-}" ]; then
+    "$bin/make-sample-workbook" "$work/shop.dat" 20000 300000
+    "$python" bench/make_forms.py "$bin" "$work/shop.dat" --forms=shop >/dev/null
+    measure_file "$work/shop-shop.dat" shop
+    line="shop book (openpyxl, 300,000 movements): open $(median <"$work/open-shop") s, peak memory $(median <"$work/mem-shop") MB"
+    if [ -n "${lo:-}" ]; then
+        t=$("$python" bench/libreoffice_open.py "$work/shop-shop.dat" | awk '{print $2}')
+        line+=", LibreOffice open $t s ($(awk -v t="$t" -v o="$(median <"$work/open-shop")" 'BEGIN {printf "%.1f", t / o}')x)"
+    fi
+    echo "$line"
     echo
 fi
 

@@ -10,7 +10,10 @@ PACKAGES=(
     qt6-translations-l10n
     # the balance chart of the item card
     qt6-charts-dev libqt6opengl6-dev
-    libgsf-1-dev libzip-dev zlib1g-dev libisal-dev libpugixml-dev libxml2-dev libssl-dev
+    libgsf-1-dev libzip-dev zlib1g-dev libpugixml-dev libxml2-dev libssl-dev
+    # inflates and deflates worksheet parts several times as fast as zlib (MAKHZAN_ISAL; zlib
+    # without it)
+    libisal-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core fonts-liberation2
     fonts-noto-ui-core

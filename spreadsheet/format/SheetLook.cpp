@@ -134,9 +134,11 @@ void SheetLook::readRows(const std::vector<xlsx::Package::RowFormat> &rows)
             if (parsed.height >= 0 && parsed.height == m_defaultRowHeight)
                 parsed.height = -1;
         }
-        if (parsed.hidden || parsed.styled || parsed.height >= 0) {
+        for (int row = format.row;
+             row <= format.last() && (parsed.hidden || parsed.styled || parsed.height >= 0);
+             ++row) {
             Row r = parsed;
-            r.row = format.row;
+            r.row = row;
             m_rows.push_back(r);
         }
     }

@@ -99,7 +99,15 @@ private:
         int used = 0;   // slots that are not blank
         int values = 0; // slots that hold a value
     };
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    // Blocks come from large pages shared by all columns: a million-row sheet takes thousands of
+    // blocks, and a page fault for every 4 KB of them cost more than reading their cells.
+    struct BlockRelease
+    {
+        void operator()(Block *block) const;
+    };
+    using BlockPtr = std::unique_ptr<Block, BlockRelease>;
+    static BlockPtr newBlock();
+    std::vector<BlockPtr> m_blocks;
 };
 
 } // namespace spreadsheet

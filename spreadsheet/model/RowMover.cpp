@@ -102,10 +102,22 @@ void moveRowFormats(std::vector<xlsx::Package::RowFormat> &formats, int first, i
 {
     std::vector<xlsx::Package::RowFormat> kept;
     kept.reserve(formats.size());
-    for (auto &f : formats) {
-        if (const int to = movedRow(f.row, first, delta); to > 0 && to <= kMaxRows) {
-            f.row = to;
-            kept.push_back(std::move(f));
+    // A run is cut where rows start to move and where removed rows end: each piece moves whole.
+    const int cuts[] = {first, delta < 0 ? first - delta : first};
+    for (const auto &f : formats) {
+        int from = f.row;
+        while (from <= f.last()) {
+            int to = f.last();
+            for (const int cut : cuts) {
+                if (cut > from && cut <= to)
+                    to = cut - 1;
+            }
+            const int movedFrom = movedRow(from, first, delta);
+            if (movedFrom > 0 && movedFrom <= kMaxRows) {
+                const int movedTo = std::min(movedRow(to, first, delta), kMaxRows);
+                kept.push_back({movedFrom, f.attributes, movedTo - movedFrom + 1});
+            }
+            from = to + 1;
         }
     }
     formats = std::move(kept);

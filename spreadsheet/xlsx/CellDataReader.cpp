@@ -91,8 +91,8 @@ std::optional<double> isoDateSerial(std::string_view s)
 CellDataReader::CellDataReader(QString partName, StringPool &strings,
                                const std::vector<quint32> &sharedStrings, Package::Sheet &record,
                                CellStore &store)
-    : m_partName(std::move(partName)), m_strings(strings), m_sharedStrings(sharedStrings),
-      m_record(record), m_store(store)
+    : m_partName(std::move(partName)), m_strings(strings), m_texts(strings),
+      m_sharedStrings(sharedStrings), m_record(record), m_store(store)
 {
     m_value.reserve(64);
 }
@@ -241,9 +241,9 @@ void CellDataReader::startInline()
 // its own, shared by the cells of this sheet that hold the same markup.
 quint32 CellDataReader::inlineString()
 {
-    const QString text = XmlText::decodeCellText(m_inline);
     if (!m_richInline)
-        return m_strings.intern(text);
+        return m_texts.intern(m_inline);
+    const QString text = XmlText::decodeCellText(m_inline);
     const QByteArray &markup = m_inlineMarkup.bytes();
     auto it = m_record.richInline.constFind(markup);
     if (it == m_record.richInline.cend())
@@ -306,8 +306,19 @@ bool CellDataReader::startRow(const Namespaces &namespaces, const Attributes &at
         m_lastKept = QByteArray(kept.constData(), kept.size());
     else
         m_lastKept = formats.back().attributes; // runs of equal rows share their bytes
-    formats.push_back({row, m_lastKept});
+    addRowFormat(row);
     return true;
+}
+
+// The row joins the run of the row before when it follows it with the same attributes.
+void CellDataReader::addRowFormat(int row)
+{
+    auto &formats = m_record.rowFormats;
+    if (!formats.empty() && formats.back().last() == row - 1 &&
+        formats.back().attributes.constData() == m_lastKept.constData())
+        ++formats.back().count;
+    else
+        formats.push_back({row, m_lastKept});
 }
 
 // A row whose attributes are those of the row before, its number aside: what that row kept,
@@ -325,7 +336,7 @@ bool CellDataReader::repeatRow(const Attributes &attributes)
     if (!enterRow(row))
         return false;
     if (!m_lastKept.isEmpty())
-        m_record.rowFormats.push_back({row, m_lastKept});
+        addRowFormat(row);
     return true;
 }
 

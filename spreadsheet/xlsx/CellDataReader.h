@@ -1,6 +1,7 @@
 #pragma once
 
 #include "spreadsheet/base/Error.h"
+#include "spreadsheet/xlsx/CellTextCache.h"
 #include "spreadsheet/xlsx/Package.h"
 #include "spreadsheet/xlsx/RichTextMarkup.h"
 #include "spreadsheet/xlsx/SaxParser.h"
@@ -58,6 +59,7 @@ private:
 
     bool startRow(const Namespaces &namespaces, const Attributes &attributes);
     bool repeatRow(const Attributes &attributes);
+    void addRowFormat(int row);
     bool enterRow(int row);
     bool startCell(const Attributes &attributes);
     void startValue();
@@ -70,6 +72,7 @@ private:
 
     QString m_partName;
     StringPool &m_strings;
+    CellTextCache m_texts; // inline strings
     const std::vector<quint32> &m_sharedStrings;
     Package::Sheet &m_record;
     CellStore &m_store;

@@ -37,11 +37,14 @@ public:
         int sheet = -1;   // for a worksheet: its position - 1
     };
 
-    // A row's attributes other than its number and spans (height, style, hidden...), as read.
+    // A row's attributes other than its number and spans (height, style, hidden...), as read;
+    // for a run of rows alike, rows row to row + count - 1 (LibreOffice writes them on every row).
     struct RowFormat
     {
         int row = 0;
         QByteArray attributes; // ` ht="20" customHeight="1"`, escaped
+        int count = 1;
+        int last() const { return row + count - 1; }
     };
 
     struct Sheet
@@ -62,7 +65,7 @@ public:
         QByteArray dimensionName;                                           // qualified name
         QByteArray sheetViewName;                                           // qualified name
         std::vector<std::pair<QByteArray, QByteArray>> sheetViewAttributes; // qualified name, value
-        std::vector<RowFormat> rowFormats; // rows in ascending order
+        std::vector<RowFormat> rowFormats; // runs in ascending order
         // Shared formulas: master cell of each group (keyed row << 16 | column). A member, which
         // names its group in its element, loses its formula when the master lost its own.
         QHash<int, quint64> sharedMasters;

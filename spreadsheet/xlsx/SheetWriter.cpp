@@ -195,12 +195,13 @@ void SheetWriter::appendPiece(QByteArray &out, QByteArray piece)
         out.append(piece);
 }
 
-size_t SheetWriter::formatCursorAt(int row) const
+std::pair<size_t, int> SheetWriter::formatCursorAt(int row) const
 {
     const auto &formats = m_record.rowFormats;
-    return size_t(std::lower_bound(formats.begin(), formats.end(), row,
-                                   [](const auto &f, int r) { return f.row < r; }) -
-                  formats.begin());
+    const size_t at = size_t(std::lower_bound(formats.begin(), formats.end(), row,
+                                              [](const auto &f, int r) { return f.last() < r; }) -
+                             formats.begin());
+    return {at, at < formats.size() ? std::max(0, row - formats[at].row) : 0};
 }
 
 QByteArray SheetWriter::writeRange(int firstBand, int endBand) const
@@ -212,7 +213,8 @@ QByteArray SheetWriter::writeRange(int firstBand, int endBand) const
         kPiece + kPieceSlack,
         std::max<qsizetype>(rows, 0) * (kCellBytes * qsizetype(m_columns.size()) + 20) + 4096));
     XmlOutput o(out);
-    Scratch s{{}, {}, {}, formatCursorAt(firstRow)};
+    const auto [cursor, step] = formatCursorAt(firstRow);
+    Scratch s{{}, {}, {}, cursor, step};
     for (int band = firstBand; band < endBand; ++band)
         writeBand(o, s, band);
     // the formatted empty rows of the range after its last cell; after the last range, all
@@ -240,15 +242,23 @@ int SheetWriter::rowsDone() const
 void SheetWriter::writeFormattedRowsBefore(XmlOutput &o, Scratch &s, int row) const
 {
     const auto &formats = m_record.rowFormats;
-    while (s.formatCursor < formats.size() && formats[s.formatCursor].row < row) {
+    while (s.formatCursor < formats.size() && formats[s.formatCursor].row + s.formatStep < row) {
         o.put('<');
         o.put(m_prefix);
         o.put("row r=\"");
-        o.putInt(formats[s.formatCursor].row);
+        o.putInt(formats[s.formatCursor].row + s.formatStep);
         o.put('"');
         o.put(formats[s.formatCursor].attributes);
         o.put("/>");
+        nextFormattedRow(s);
+    }
+}
+
+void SheetWriter::nextFormattedRow(Scratch &s) const
+{
+    if (++s.formatStep >= m_record.rowFormats[s.formatCursor].count) {
         ++s.formatCursor;
+        s.formatStep = 0;
     }
 }
 
@@ -278,8 +288,11 @@ void SheetWriter::writeBand(XmlOutput &o, Scratch &s, int band) const
                 o.put("row r=\"");
                 o.putInt(row);
                 o.put('"');
-                if (s.formatCursor < formats.size() && formats[s.formatCursor].row == row)
-                    o.put(formats[s.formatCursor++].attributes);
+                if (s.formatCursor < formats.size() &&
+                    formats[s.formatCursor].row + s.formatStep == row) {
+                    o.put(formats[s.formatCursor].attributes);
+                    nextFormattedRow(s);
+                }
                 o.put('>');
                 open = true;
             }

@@ -51,14 +51,17 @@ private:
         std::vector<int> active;
         QByteArray formula; // of the cell being written
         std::vector<QByteArray> letters;
-        size_t formatCursor = 0;
+        size_t formatCursor = 0; // the run of row formats written next
+        int formatStep = 0;      // the row of that run written next
     };
 
     QByteArray dimension() const;
     // The rows of bands [firstBand, endBand), a piece of its own: several are written at once.
     QByteArray writeRange(int firstBand, int endBand) const;
     static void appendPiece(QByteArray &out, QByteArray piece);
-    size_t formatCursorAt(int row) const;
+    // The run of row formats holding `row` or the first below it, and the row's step in it.
+    std::pair<size_t, int> formatCursorAt(int row) const;
+    void nextFormattedRow(Scratch &s) const;
     void writeBand(XmlOutput &o, Scratch &s, int band) const;
     void writeFormattedRowsBefore(XmlOutput &o, Scratch &s, int row) const;
     void writeCell(XmlOutput &o, Scratch &s, int row, int column, const CellSlot &slot,

@@ -40,8 +40,11 @@ inline Outcome read(const QByteArray &xml, qsizetype piece,
     using namespace spreadsheet;
     Workbook book;
     Worksheet *sheet = book.addWorksheet(QStringLiteral("A"));
-    const std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
-                                      book.strings().intern(QStringLiteral("second"))};
+    // two texts, and numbered ones for the parts of a real file
+    std::vector<quint32> shared{book.strings().intern(QStringLiteral("نص مشترك")),
+                                book.strings().intern(QStringLiteral("second"))};
+    for (int i = 2; i < 256; ++i)
+        shared.push_back(book.strings().intern(QString::number(i)));
     xlsx::Package::Sheet record;
     xlsx::SheetReader reader(QStringLiteral("sheet1.xml"), *sheet, book.strings(), shared, record,
                              budget);
@@ -75,8 +78,10 @@ inline Outcome read(const QByteArray &xml, qsizetype piece,
                 out.cells.emplace_back((quint64(r) << 16) | quint64(c), sheet->style(r, c), f, v);
         }
     }
-    for (const auto &f : record.rowFormats)
-        out.rowFormats.emplace_back(f.row, f.attributes);
+    for (const auto &f : record.rowFormats) {
+        for (int row = f.row; row <= f.last(); ++row)
+            out.rowFormats.emplace_back(row, f.attributes);
+    }
     out.head = record.head;
     out.tail = record.tail;
     return out;

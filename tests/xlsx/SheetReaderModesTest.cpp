@@ -3,6 +3,7 @@
 // give the same cells, row formats, head and tail, or fail alike, whatever the source's pieces.
 // The forms other spreadsheet programs write must be the scanner's, not libxml2's.
 #include "tests/xlsx/SheetReadOutcome.h"
+#include "tests/xlsx/XlsxTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,17 @@ QByteArray sheetXml(const char *rows,
                                         "header=\"0.3\" footer=\"0.3\"/></worksheet>")
 {
     return QByteArray(kDecl) + kRoot + "<dimension ref=\"A1:C3\"/><sheetData>" + rows + after;
+}
+
+// The first worksheet part of a fixture made by another program.
+QByteArray sheetOf(const char *fixture)
+{
+    spreadsheet::xlsx::ZipArchive zip;
+    const QByteArray bytes = xlsxtest::fixture(fixture);
+    if (!zip.open(bytes))
+        return {};
+    const auto part = zip.read(zip.find(QStringLiteral("xl/worksheets/sheet1.xml")));
+    return part ? part.value() : QByteArray();
 }
 
 struct ModeCase
@@ -121,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"libreOfficeRows", sheetXml(kLibreOfficeRows), true, 2},
         ModeCase{"inlineStrings", sheetXml(kInlineRows), true, 2},
         ModeCase{"repeatedRowTags", sheetXml(kRepeatedRowTags), true, 15},
+        // movements as shops type them (tests/data/xlsx/make_realistic.py)
+        ModeCase{"realisticAsOpenpyxlWritesIt", sheetOf("realistic_openpyxl.xlsx"), true, 41},
+        ModeCase{"realisticAsLibreOfficeSavesIt", sheetOf("realistic_libreoffice.xlsx"), true, 41},
         ModeCase{"repeatedRowTagOutOfBounds",
                  sheetXml("<row r=\"1\" ht=\"2\"/><row r=\"99999999\" ht=\"2\"/>"), false},
         ModeCase{"repeatedRowTagRowZero",

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,6 +21,19 @@ using spreadsheet::Worksheet;
 using spreadsheet::recovery::RecoveryJournal;
 
 namespace {
+
+// A row move on a large sheet shows its progress in a dialog: the command needs the widgets'
+// application, offscreen.
+void needWidgets()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_recovery";
+    static char *argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
 
 struct RemovalCase
 {
@@ -89,6 +103,7 @@ protected:
 
 TEST_P(RemovalKilled, AtEveryRecordRestoresWhatWasShown)
 {
+    needWidgets();
     const RemovalCase &c = GetParam();
     const QString journalPath = RecoveryJournal::journalPath(m_path);
     // The run: the journal's length after each record, and what the program showed after each

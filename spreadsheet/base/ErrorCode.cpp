@@ -53,11 +53,8 @@ static_assert(rowsFollowTheCodes(kErrors, kErrorCodeCount, true),
 // Told plainly: the program declines, or the user has the way forward.
 // (A file another copy holds is not among them: its detail names that copy's process.)
 constexpr ErrorCode kPlainRefusals[] = {
-    ErrorCode::TextTooLong,
-    ErrorCode::ReadOnlyFile,
-    ErrorCode::SheetFull,
-    ErrorCode::BackupFailed,
-    ErrorCode::DuplicateSheetName,
+    ErrorCode::TextTooLong,  ErrorCode::ReadOnlyFile,       ErrorCode::SheetFull,
+    ErrorCode::BackupFailed, ErrorCode::DuplicateSheetName,
 };
 
 } // namespace

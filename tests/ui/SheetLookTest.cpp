@@ -16,8 +16,8 @@
 
 #include <QBrush>
 #include <QFile>
-#include <QHash>
 #include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>

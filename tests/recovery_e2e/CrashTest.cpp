@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,19 +297,31 @@ void CrashTest::killedInRowRemovalAndUndoRestoresTheLook()
     QFETCH(int, fromEnd);
     QFETCH(bool, fromStart);
     const QString xlsx = QStringLiteral(MAKHZAN_TABLES_DATA "/") + fixture;
-    // A run without a kill tells the looks and the records.
-    QTemporaryDir reference;
-    QVERIFY(ShopFolder::createFrom(reference.path(), xlsx).ok());
-    DriverProcess whole(reference.path(), {QStringLiteral("--run"), QStringLiteral("1"),
-                                           QStringLiteral("--rows"), QStringLiteral("0")});
-    QVERIFY2(whole.finish(kTimeout) && whole.exitCode() == 0, qPrintable(whole.tail()));
-    const QStringList looks = {whole.lines(QStringLiteral("look")).value(0).value(0),
-                               whole.lines(QStringLiteral("removed")).value(0).value(0),
-                               whole.lines(QStringLiteral("undone")).value(0).value(0)};
-    QCOMPARE(looks[2], looks[0]);
-    QVERIFY(looks[1] != looks[0]);
-    const int records = whole.lines(QStringLiteral("records")).value(0).value(0).toInt();
-    QVERIFY(records > 6);
+    // A run without a kill tells the looks and the records: once a fixture.
+    struct Reference
+    {
+        QStringList looks; // before, after the removal, after the undo
+        int records = 0;
+    };
+    static QHash<QString, Reference> references;
+    if (!references.contains(fixture)) {
+        QTemporaryDir reference;
+        QVERIFY(ShopFolder::createFrom(reference.path(), xlsx).ok());
+        DriverProcess whole(reference.path(), {QStringLiteral("--run"), QStringLiteral("1"),
+                                               QStringLiteral("--rows"), QStringLiteral("0")});
+        QVERIFY2(whole.finish(kTimeout) && whole.exitCode() == 0, qPrintable(whole.tail()));
+        Reference r;
+        r.looks = QStringList{whole.lines(QStringLiteral("look")).value(0).value(0),
+                              whole.lines(QStringLiteral("removed")).value(0).value(0),
+                              whole.lines(QStringLiteral("undone")).value(0).value(0)};
+        r.records = whole.lines(QStringLiteral("records")).value(0).value(0).toInt();
+        QCOMPARE(r.looks[2], r.looks[0]);
+        QVERIFY(r.looks[1] != r.looks[0]);
+        QVERIFY(r.records > 6);
+        references.insert(fixture, r);
+    }
+    const QStringList looks = references.value(fixture).looks;
+    const int records = references.value(fixture).records;
 
     QTemporaryDir dir;
     QVERIFY(ShopFolder::createFrom(dir.path(), xlsx).ok());

@@ -2,10 +2,25 @@
 
 Needs libreoffice-calc-nogui and python3-uno; run with /usr/bin/python3.
 """
+import io
 import os
 import subprocess
 import sys
 import time
+
+
+def plain_bytes(path, password):
+    """The file's bytes, decrypted first when it has a password."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not password:
+        return data
+    import msoffcrypto
+    office = msoffcrypto.OfficeFile(io.BytesIO(data))
+    office.load_key(password=password)
+    out = io.BytesIO()
+    office.decrypt(out)
+    return out.getvalue()
 
 
 class Office:

@@ -22,20 +22,9 @@ import openpyxl
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 
+from office import plain_bytes  # noqa: E402
+
 ERRORS = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"}
-
-
-def plain_bytes(path, password):
-    with open(path, "rb") as f:
-        data = f.read()
-    if not password:
-        return data
-    import msoffcrypto
-    office = msoffcrypto.OfficeFile(io.BytesIO(data))
-    office.load_key(password=password)
-    out = io.BytesIO()
-    office.decrypt(out)
-    return out.getvalue()
 
 
 def cached_values(data):

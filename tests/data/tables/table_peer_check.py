@@ -22,18 +22,7 @@ import openpyxl
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 
-
-def plain_bytes(path, password):
-    with open(path, "rb") as f:
-        data = f.read()
-    if not password:
-        return data
-    import msoffcrypto
-    office = msoffcrypto.OfficeFile(io.BytesIO(data))
-    office.load_key(password=password)
-    out = io.BytesIO()
-    office.decrypt(out)
-    return out.getvalue()
+from office import plain_bytes  # noqa: E402
 
 
 def filter_of(ref, totals):

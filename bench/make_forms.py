@@ -147,7 +147,9 @@ def inline_sheet(out, rows):
     out.write(b"</sheetData></worksheet>")
 
 
-def write_inline(own_zip, plain_path):
+def own_parts(own_zip):
+    """The own form's package, shared strings, sheets (name, relationship id), defined names,
+    and a reader of a sheet's XML by its relationship id: what the other forms are made of."""
     src = zipfile.ZipFile(io.BytesIO(own_zip))
     workbook = src.read("xl/workbook.xml").decode()
     strings = shared_strings(src.read("xl/sharedStrings.xml").decode()) \
@@ -156,6 +158,15 @@ def write_inline(own_zip, plain_path):
     targets = dict(re.findall(r'Id="([^"]+)"[^>]*Target="([^"]+)"', rels))
     sheets = re.findall(r'<sheet name="([^"]*)" sheetId="\d+" r:id="([^"]+)"/>', workbook)
     names = re.findall(r'<definedName name="([^"]*)">(.*?)</definedName>', workbook)
+
+    def sheet_xml(rid):
+        return src.read("xl/" + targets[rid].lstrip("/").removeprefix("xl/")).decode()
+
+    return src, strings, sheets, names, sheet_xml
+
+
+def write_inline(own_zip, plain_path):
+    src, strings, sheets, names, sheet_xml = own_parts(own_zip)
 
     with zipfile.ZipFile(plain_path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", XML_DECL + (
@@ -188,7 +199,7 @@ def write_inline(own_zip, plain_path):
                 % (name, escaped(html.unescape(ref))) for name, ref in names)
             + "</definedNames></workbook>")
         for i, (_, rid) in enumerate(sheets):
-            xml = src.read("xl/" + targets[rid].lstrip("/").removeprefix("xl/")).decode()
+            xml = sheet_xml(rid)
             with z.open("xl/worksheets/sheet%d.xml" % (i + 1), "w", force_zip64=True) as out:
                 inline_sheet(out, read_cells(xml, strings))
 
@@ -260,14 +271,7 @@ def write_openpyxl(own_zip, plain_path, real_dates):
     from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
     from openpyxl.workbook.defined_name import DefinedName
 
-    src = zipfile.ZipFile(io.BytesIO(own_zip))
-    workbook = src.read("xl/workbook.xml").decode()
-    strings = shared_strings(src.read("xl/sharedStrings.xml").decode()) \
-        if "xl/sharedStrings.xml" in src.namelist() else []
-    rels = src.read("xl/_rels/workbook.xml.rels").decode()
-    targets = dict(re.findall(r'Id="([^"]+)"[^>]*Target="([^"]+)"', rels))
-    sheets = re.findall(r'<sheet name="([^"]*)" sheetId="\d+" r:id="([^"]+)"/>', workbook)
-    names = re.findall(r'<definedName name="([^"]*)">(.*?)</definedName>', workbook)
+    src, strings, sheets, names, sheet_xml = own_parts(own_zip)
 
     book = openpyxl.Workbook(write_only=True)
     thin = Side(style="thin", color="FF999999")
@@ -280,7 +284,7 @@ def write_openpyxl(own_zip, plain_path, real_dates):
     for i, (name, rid) in enumerate(sheets):
         ws = book.create_sheet(html.unescape(name))
         ws.sheet_view.rightToLeft = True
-        xml = src.read("xl/" + targets[rid].lstrip("/").removeprefix("xl/")).decode()
+        xml = sheet_xml(rid)
         sheet = i + 1
         next_row = 1
         for row, cells in read_cells(xml, strings):
